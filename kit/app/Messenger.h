@@ -1,0 +1,71 @@
+#pragma once
+
+// BMessenger: the address of a handler in a looper. It holds the looper's
+// team (process id) and tokens, never pointers, so a messenger whose target
+// is gone fails with an error and never touches freed memory.
+//
+// Thread safety: a messenger is a small value; any thread may copy it and
+// send through it.
+//
+// Flattened form (inside messages), big-endian: int32 team, int32 looper
+// token, int32 handler token, int32 flags (bit 0: the looper's preferred
+// handler). 16 bytes.
+
+#include <string>
+
+#include "kit/support/SupportDefs.h"
+
+class BHandler;
+class BLooper;
+class BMessage;
+
+class BMessenger {
+public:
+	static constexpr size_t kFlattenedSize = 16;
+
+	BMessenger();
+	// A messenger to `handler`, or to `looper` (its preferred handler) when
+	// handler is null. `result`, when given, receives B_OK or B_BAD_VALUE /
+	// B_BAD_HANDLER.
+	BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
+	BMessenger(const BMessenger& other) = default;
+	BMessenger& operator=(const BMessenger& other) = default;
+	~BMessenger();
+
+	bool IsValid() const; // the target looper still exists
+	bool IsTargetLocal() const;
+	BHandler* Target(BLooper** looper) const; // only for local targets; may be null
+	bool LockTarget() const;
+	status_t LockTargetWithTimeout(bigtime_t timeout) const;
+
+	// Asynchronous: B_OK once queued, B_BAD_PORT_ID when the target is gone.
+	status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
+	status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	status_t SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	// Synchronous: waits for the reply (at most replyTimeout); B_TIMED_OUT,
+	// or B_NO_REPLY-like B_BAD_REPLY when the receiver deletes the message
+	// without answering (the reply is then a B_NO_REPLY message).
+	status_t SendMessage(uint32 command, BMessage* reply) const;
+	status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+
+	bool operator==(const BMessenger& other) const;
+	bool operator!=(const BMessenger& other) const { return !(*this == other); }
+
+	int32 Team() const { return fTeam; }
+	int32 LooperToken() const { return fLooperToken; }
+	int32 HandlerToken() const { return fHandlerToken; }
+	bool UsesPreferredHandler() const { return fPreferred; }
+
+	// Builds a messenger from its parts (used by the kit and by unflattening).
+	void SetTo(int32 team, int32 looperToken, int32 handlerToken, bool preferred);
+
+	void FlattenTo(uint8* out) const; // kFlattenedSize bytes
+	void UnflattenFrom(const uint8* in); // kFlattenedSize bytes
+
+private:
+	int32 fTeam = -1;
+	int32 fLooperToken = -1;
+	int32 fHandlerToken = -1;
+	bool fPreferred = false;
+};

@@ -1,0 +1,195 @@
+#include "kit/storage/EntryRef.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kit/support/ByteOrder.h"
+
+namespace {
+
+char* CopyText(const char* text)
+{
+	if (text == nullptr)
+		return nullptr;
+	size_t length = strlen(text) + 1;
+	char* copy = static_cast<char*>(malloc(length));
+	if (copy != nullptr)
+		memcpy(copy, text, length);
+	return copy;
+}
+
+void AppendBigEndian64(std::string& out, uint64 value)
+{
+	for (int shift = 56; shift >= 0; shift -= 8)
+		out.push_back(char(uint8(value >> shift)));
+}
+
+uint64 ReadBigEndian64(const uint8* p)
+{
+	uint64 value = 0;
+	for (int i = 0; i < 8; i++)
+		value = (value << 8) | p[i];
+	return value;
+}
+
+// The absolute, lexically normal form of `path` ("." and ".." resolved,
+// repeated slashes removed), relative paths taken from the working folder.
+std::string AbsolutePath(const char* path)
+{
+	std::string full;
+	if (path[0] != '/') {
+		char cwd[PATH_MAX];
+		if (getcwd(cwd, sizeof(cwd)) != nullptr)
+			full = cwd;
+		full += '/';
+	}
+	full += path;
+	std::string result;
+	size_t at = 0;
+	while (at < full.size()) {
+		size_t end = full.find('/', at);
+		if (end == std::string::npos)
+			end = full.size();
+		std::string part = full.substr(at, end - at);
+		at = end + 1;
+		if (part.empty() || part == ".")
+			continue;
+		if (part == "..") {
+			size_t slash = result.rfind('/');
+			result.erase(slash == std::string::npos ? 0 : slash);
+			continue;
+		}
+		result += '/';
+		result += part;
+	}
+	return result.empty() ? "/" : result;
+}
+
+} // namespace
+
+entry_ref::entry_ref()
+	: device(-1), directory(-1), name(nullptr)
+{
+}
+
+entry_ref::entry_ref(dev_t dev, ino_t dir, const char* leaf)
+	: device(dev), directory(dir), name(CopyText(leaf))
+{
+}
+
+entry_ref::entry_ref(const entry_ref& other)
+	: device(other.device), directory(other.directory), name(CopyText(other.name)), path(other.path)
+{
+}
+
+entry_ref& entry_ref::operator=(const entry_ref& other)
+{
+	if (this != &other) {
+		free(name);
+		device = other.device;
+		directory = other.directory;
+		name = CopyText(other.name);
+		path = other.path;
+	}
+	return *this;
+}
+
+entry_ref::~entry_ref()
+{
+	free(name);
+}
+
+status_t entry_ref::set_name(const char* leaf)
+{
+	free(name);
+	name = CopyText(leaf);
+	if (!path.empty() && leaf != nullptr) {
+		size_t slash = path.rfind('/');
+		path.erase(slash + 1);
+		path += leaf;
+	}
+	return leaf == nullptr || name != nullptr ? B_OK : B_NO_MEMORY;
+}
+
+bool entry_ref::operator==(const entry_ref& other) const
+{
+	if (device != other.device || directory != other.directory)
+		return false;
+	if (name == nullptr || other.name == nullptr)
+		return name == other.name;
+	return strcmp(name, other.name) == 0;
+}
+
+status_t entry_ref::SetToPath(const char* newPath)
+{
+	if (newPath == nullptr || newPath[0] == '\0')
+		return B_BAD_VALUE;
+	std::string absolute = AbsolutePath(newPath);
+	if (absolute == "/")
+		return B_BAD_VALUE;
+	size_t slash = absolute.rfind('/');
+	std::string folder = slash == 0 ? "/" : absolute.substr(0, slash);
+	struct stat st;
+	if (stat(folder.c_str(), &st) != 0)
+		return status_for_errno(errno);
+	if (!S_ISDIR(st.st_mode))
+		return B_NOT_A_DIRECTORY;
+	char* leaf = CopyText(absolute.c_str() + slash + 1);
+	if (leaf == nullptr)
+		return B_NO_MEMORY;
+	free(name);
+	name = leaf;
+	device = st.st_dev;
+	directory = st.st_ino;
+	path = absolute;
+	return B_OK;
+}
+
+void entry_ref::FlattenTo(std::string& out) const
+{
+	AppendBigEndian64(out, uint64(int64(device)));
+	AppendBigEndian64(out, uint64(int64(directory)));
+	uint8 length[4];
+	WriteBigEndian32(length, uint32(path.size()));
+	out.append(reinterpret_cast<const char*>(length), 4);
+	out += path;
+}
+
+status_t entry_ref::UnflattenFrom(const void* data, size_t size)
+{
+	const uint8* bytes = static_cast<const uint8*>(data);
+	if (bytes == nullptr || size < 20)
+		return B_BAD_DATA;
+	uint32 length = ReadBigEndian32(bytes + 16);
+	if (length != size - 20)
+		return B_BAD_DATA;
+	std::string newPath(reinterpret_cast<const char*>(bytes + 20), length);
+	if (newPath.find('\0') != std::string::npos)
+		return B_BAD_DATA;
+	const char* leaf = "";
+	if (!newPath.empty()) {
+		if (newPath[0] != '/')
+			return B_BAD_DATA;
+		leaf = newPath.c_str() + newPath.rfind('/') + 1;
+	}
+	char* copy = newPath.empty() ? nullptr : CopyText(leaf);
+	if (!newPath.empty() && copy == nullptr)
+		return B_NO_MEMORY;
+	free(name);
+	name = copy;
+	device = dev_t(ReadBigEndian64(bytes));
+	directory = ino_t(ReadBigEndian64(bytes + 8));
+	path = newPath;
+	return B_OK;
+}
+
+status_t get_ref_for_path(const char* path, entry_ref* ref)
+{
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	return ref->SetToPath(path);
+}

@@ -1,0 +1,2 @@
+set(KIT_STORAGE_SOURCES
+  storage/EntryRef.cpp)

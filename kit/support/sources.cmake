@@ -1,0 +1,4 @@
+set(KIT_SUPPORT_SOURCES
+  support/ByteOrder.cpp
+  support/Errors.cpp
+  support/Locker.cpp)
