@@ -1,1 +1,2 @@
-set(KIT_APP_SOURCES)
+set(KIT_APP_SOURCES
+  app/ProgramAlert.cpp)
