@@ -5,10 +5,12 @@ function(lxq_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    LXQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LXQ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The binary folder is also in the environment, for helper programs the tests start.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120
-               ENVIRONMENT "LXQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};LXQ_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "LXQ_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # lxq_fuzz(NAME SOURCES a.cpp LIBS lib1)
