@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/storage/StoragePrivate.h"
 #include "kit/support/ByteOrder.h"
 
 namespace {
@@ -34,39 +35,6 @@ uint64 ReadBigEndian64(const uint8* p)
 	for (int i = 0; i < 8; i++)
 		value = (value << 8) | p[i];
 	return value;
-}
-
-// The absolute, lexically normal form of `path` ("." and ".." resolved,
-// repeated slashes removed), relative paths taken from the working folder.
-std::string AbsolutePath(const char* path)
-{
-	std::string full;
-	if (path[0] != '/') {
-		char cwd[PATH_MAX];
-		if (getcwd(cwd, sizeof(cwd)) != nullptr)
-			full = cwd;
-		full += '/';
-	}
-	full += path;
-	std::string result;
-	size_t at = 0;
-	while (at < full.size()) {
-		size_t end = full.find('/', at);
-		if (end == std::string::npos)
-			end = full.size();
-		std::string part = full.substr(at, end - at);
-		at = end + 1;
-		if (part.empty() || part == ".")
-			continue;
-		if (part == "..") {
-			size_t slash = result.rfind('/');
-			result.erase(slash == std::string::npos ? 0 : slash);
-			continue;
-		}
-		result += '/';
-		result += part;
-	}
-	return result.empty() ? "/" : result;
 }
 
 } // namespace
@@ -128,7 +96,7 @@ status_t entry_ref::SetToPath(const char* newPath)
 {
 	if (newPath == nullptr || newPath[0] == '\0')
 		return B_BAD_VALUE;
-	std::string absolute = AbsolutePath(newPath);
+	std::string absolute = storage_private::AbsolutePath(newPath);
 	if (absolute == "/")
 		return B_BAD_VALUE;
 	size_t slash = absolute.rfind('/');

@@ -1,2 +1,15 @@
 set(KIT_STORAGE_SOURCES
-  storage/EntryRef.cpp)
+  storage/Directory.cpp
+  storage/Entry.cpp
+  storage/EntryRef.cpp
+  storage/File.cpp
+  storage/FindDirectory.cpp
+  storage/FsIndex.cpp
+  storage/Node.cpp
+  storage/NodeInfo.cpp
+  storage/Path.cpp
+  storage/ResourceArchive.cpp
+  storage/Resources.cpp
+  storage/Statable.cpp
+  storage/StoragePrivate.cpp
+  storage/Volume.cpp)

@@ -1,0 +1,1 @@
+lxq_fuzz(resources_fuzz SOURCES ResourcesFuzz.cpp LIBS kit)
