@@ -7,6 +7,11 @@
 // Thread safety: a messenger is a small value; any thread may copy it and
 // send through it.
 //
+// A target in this process is found through the kit's token table at each
+// send. A target in another process (its team is not ours) is reached through
+// the installed RemoteTransport (RemoteTransport.h); without one every call
+// to it fails with B_BAD_PORT_ID.
+//
 // Flattened form (inside messages), big-endian: int32 team, int32 looper
 // token, int32 handler token, int32 flags (bit 0: the looper's preferred
 // handler). 16 bytes.
@@ -25,8 +30,9 @@ public:
 
 	BMessenger();
 	// A messenger to `handler`, or to `looper` (its preferred handler) when
-	// handler is null. `result`, when given, receives B_OK or B_BAD_VALUE /
-	// B_BAD_HANDLER.
+	// handler is null. `result`, when given, receives B_OK, B_BAD_VALUE (both
+	// null), B_BAD_HANDLER (the handler is in no looper) or B_MISMATCHED_VALUES
+	// (it is in another looper than `looper`).
 	BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
 	BMessenger(const BMessenger& other) = default;
 	BMessenger& operator=(const BMessenger& other) = default;
@@ -42,9 +48,11 @@ public:
 	status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
-	// Synchronous: waits for the reply (at most replyTimeout); B_TIMED_OUT,
-	// or B_NO_REPLY-like B_BAD_REPLY when the receiver deletes the message
-	// without answering (the reply is then a B_NO_REPLY message).
+	// Synchronous: waits for the reply (at most replyTimeout): B_OK with the
+	// reply, also when the receiver deleted the message without answering (the
+	// reply is then a B_NO_REPLY message); B_TIMED_OUT; B_BAD_PORT_ID or
+	// B_BAD_HANDLER when the target is gone; B_MESSAGE_TO_SELF when called on
+	// the target looper's own thread, which could never answer.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
 		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;

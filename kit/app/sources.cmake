@@ -1,2 +1,12 @@
 set(KIT_APP_SOURCES
-  app/ProgramAlert.cpp)
+  app/Application.cpp
+  app/Handler.cpp
+  app/Invoker.cpp
+  app/Looper.cpp
+  app/Message.cpp
+  app/MessageDelivery.cpp
+  app/MessageFilter.cpp
+  app/Messenger.cpp
+  app/ProgramAlert.cpp
+  app/Roster.cpp
+  app/TokenSpace.cpp)

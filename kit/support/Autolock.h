@@ -11,6 +11,10 @@ class BAutolock {
 public:
 	explicit BAutolock(BLocker* locker) : fLocker(locker), fLocked(locker != nullptr && locker->Lock()) {}
 	explicit BAutolock(BLocker& locker) : BAutolock(&locker) {}
+	// Holds the looper's lock (defined in kit/app/Looper.cpp). Quit() from
+	// another thread gives the lock up and deletes the looper: not inside the scope.
+	explicit BAutolock(BLooper* looper);
+	explicit BAutolock(BLooper& looper) : BAutolock(&looper) {}
 	~BAutolock()
 	{
 		if (fLocked)

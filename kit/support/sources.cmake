@@ -1,4 +1,5 @@
 set(KIT_SUPPORT_SOURCES
   support/ByteOrder.cpp
   support/Errors.cpp
-  support/Locker.cpp)
+  support/Locker.cpp
+  support/MacRoman.cpp)

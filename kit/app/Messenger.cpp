@@ -1,0 +1,253 @@
+#include "kit/app/Messenger.h"
+
+#include <atomic>
+#include <memory>
+#include <unistd.h>
+
+#include "kit/app/Handler.h"
+#include "kit/app/Looper.h"
+#include "kit/app/Message.h"
+#include "kit/app/RemoteTransport.h"
+#include "kit/app/TokenSpace.h"
+
+namespace {
+
+std::atomic<RemoteTransport*> sRemoteTransport{nullptr};
+
+int32 OwnTeam()
+{
+	return int32(getpid());
+}
+
+constexpr uint32 kFlagPreferred = 1;
+
+void WriteInt32(uint8* out, int32 value)
+{
+	uint32 v = uint32(value);
+	out[0] = uint8(v >> 24);
+	out[1] = uint8(v >> 16);
+	out[2] = uint8(v >> 8);
+	out[3] = uint8(v);
+}
+
+int32 ReadInt32(const uint8* in)
+{
+	return int32((uint32(in[0]) << 24) | (uint32(in[1]) << 16) | (uint32(in[2]) << 8) | uint32(in[3]));
+}
+
+} // namespace
+
+RemoteTransport* set_remote_transport(RemoteTransport* transport)
+{
+	return sRemoteTransport.exchange(transport);
+}
+
+RemoteTransport* remote_transport()
+{
+	return sRemoteTransport.load();
+}
+
+status_t deliver_local_message(const BMessenger& target, BMessage* message)
+{
+	std::unique_ptr<BMessage> owned(message);
+	if (owned == nullptr)
+		return B_BAD_VALUE;
+	if (!target.IsTargetLocal())
+		return B_BAD_PORT_ID;
+	return TokenSpace::Default().Deliver(target, std::move(owned));
+}
+
+// #pragma mark - BMessenger
+
+BMessenger::BMessenger() = default;
+
+BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
+{
+	status_t status = B_OK;
+	if (handler != nullptr) {
+		int32 looperToken = TokenSpace::Default().HandlerLooper(handler->Token());
+		if (looperToken < 0)
+			status = B_BAD_HANDLER;
+		else if (looper != nullptr && looper->Token() != looperToken)
+			status = B_MISMATCHED_VALUES;
+		else
+			SetTo(OwnTeam(), looperToken, handler->Token(), false);
+	} else if (looper != nullptr) {
+		SetTo(OwnTeam(), looper->Token(), -1, true);
+	} else {
+		status = B_BAD_VALUE;
+	}
+	if (result != nullptr)
+		*result = status;
+}
+
+BMessenger::~BMessenger() = default;
+
+bool BMessenger::IsValid() const
+{
+	if (fTeam < 0 || fLooperToken < 0)
+		return false;
+	if (!IsTargetLocal()) {
+		RemoteTransport* transport = remote_transport();
+		return transport != nullptr && transport->IsValid(*this);
+	}
+	std::shared_ptr<LooperPort> port = TokenSpace::Default().Port(fLooperToken);
+	return port != nullptr && !port->IsClosed();
+}
+
+bool BMessenger::IsTargetLocal() const
+{
+	return fTeam == OwnTeam();
+}
+
+BHandler* BMessenger::Target(BLooper** looper) const
+{
+	BLooper* targetLooper = nullptr;
+	BHandler* handler = nullptr;
+	if (IsTargetLocal()) {
+		TokenSpace& tokens = TokenSpace::Default();
+		targetLooper = tokens.Looper(fLooperToken);
+		if (targetLooper != nullptr && !fPreferred)
+			handler = tokens.Handler(fHandlerToken, fLooperToken);
+	}
+	if (looper != nullptr)
+		*looper = targetLooper;
+	return handler;
+}
+
+bool BMessenger::LockTarget() const
+{
+	return LockTargetWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
+{
+	if (!IsTargetLocal())
+		return B_BAD_PORT_ID;
+	std::shared_ptr<LooperPort> port = TokenSpace::Default().Port(fLooperToken);
+	if (port == nullptr)
+		return B_BAD_PORT_ID;
+	status_t status = port->lock.LockWithTimeout(timeout);
+	if (status != B_OK)
+		return status;
+	// The looper may have been deleted while we waited for its lock; the lock
+	// itself lives on in the port we hold.
+	if (port->IsClosed()) {
+		port->lock.Unlock();
+		return B_BAD_PORT_ID;
+	}
+	return B_OK;
+}
+
+// #pragma mark - sending
+
+status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
+{
+	BMessage message(command);
+	return SendMessage(&message, replyTo);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
+{
+	BMessenger replyMessenger;
+	if (replyTo != nullptr)
+		replyMessenger = BMessenger(replyTo);
+	return SendMessage(message, replyMessenger, timeout);
+}
+
+// The queue never fills, so `timeout` never comes into play for local targets.
+status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const
+{
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	if (fTeam < 0 || fLooperToken < 0)
+		return B_BAD_PORT_ID;
+	if (!IsTargetLocal()) {
+		RemoteTransport* transport = remote_transport();
+		return transport != nullptr ? transport->Send(*this, *message, replyTo, timeout) : B_BAD_PORT_ID;
+	}
+	auto copy = std::make_unique<BMessage>(*message);
+	copy->fReturnAddress = replyTo;
+	return TokenSpace::Default().Deliver(*this, std::move(copy));
+}
+
+status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
+{
+	BMessage message(command);
+	return SendMessage(&message, reply);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
+	bigtime_t replyTimeout) const
+{
+	if (message == nullptr || reply == nullptr)
+		return B_BAD_VALUE;
+	if (fTeam < 0 || fLooperToken < 0)
+		return B_BAD_PORT_ID;
+	if (!IsTargetLocal()) {
+		RemoteTransport* transport = remote_transport();
+		if (transport == nullptr)
+			return B_BAD_PORT_ID;
+		return transport->SendAndWait(*this, *message, reply, deliveryTimeout, replyTimeout);
+	}
+	TokenSpace& tokens = TokenSpace::Default();
+	std::shared_ptr<LooperPort> port = tokens.Port(fLooperToken);
+	if (port == nullptr)
+		return B_BAD_PORT_ID;
+	if (port->thread.load() == int32(gettid()))
+		return B_MESSAGE_TO_SELF;
+
+	BMessage::sAbandonedReplyHook.store(&answer_abandoned_message);
+	std::shared_ptr<ReplySlot> slot;
+	int32 token = tokens.NewReplySlot(&slot);
+	auto copy = std::make_unique<BMessage>(*message);
+	copy->fReturnAddress.SetTo(OwnTeam(), -1, -1, false); // answered through the reply slot
+	copy->fReplyToken = token;
+	status_t status = tokens.Deliver(*this, std::move(copy));
+	if (status != B_OK) {
+		tokens.TakeReplySlot(token);
+		return status;
+	}
+	std::unique_ptr<BMessage> answer = tokens.WaitForReply(token, slot, replyTimeout, &status);
+	if (answer == nullptr)
+		return status;
+	// The answer may itself wait for a reply (SendReply with a reply to the
+	// reply): that duty moves to the caller's message.
+	*reply = *answer;
+	reply->fReplyToken = answer->fReplyToken;
+	reply->fDelivered = true;
+	answer->fReplyToken = -1;
+	return B_OK;
+}
+
+// #pragma mark - identity
+
+bool BMessenger::operator==(const BMessenger& other) const
+{
+	return fTeam == other.fTeam && fLooperToken == other.fLooperToken && fHandlerToken == other.fHandlerToken
+		&& fPreferred == other.fPreferred;
+}
+
+void BMessenger::SetTo(int32 team, int32 looperToken, int32 handlerToken, bool preferred)
+{
+	fTeam = team;
+	fLooperToken = looperToken;
+	fHandlerToken = handlerToken;
+	fPreferred = preferred;
+}
+
+void BMessenger::FlattenTo(uint8* out) const
+{
+	WriteInt32(out, fTeam);
+	WriteInt32(out + 4, fLooperToken);
+	WriteInt32(out + 8, fHandlerToken);
+	WriteInt32(out + 12, fPreferred ? int32(kFlagPreferred) : 0);
+}
+
+void BMessenger::UnflattenFrom(const uint8* in)
+{
+	fTeam = ReadInt32(in);
+	fLooperToken = ReadInt32(in + 4);
+	fHandlerToken = ReadInt32(in + 8);
+	fPreferred = (uint32(ReadInt32(in + 12)) & kFlagPreferred) != 0;
+}
