@@ -1,0 +1,31 @@
+#pragma once
+
+// The text sources of a check run: the document seen as numbered blocks,
+// read one at a time into currentBlockText (checking/BlockText.h) from the
+// source named by checkRun.source, and written back when the run is done with
+// them. Application thread only.
+
+#include <string>
+
+#include "kit/support/SupportDefs.h"
+
+struct entry_ref;
+
+// The open text file; 0 when none is open.
+extern int16 fileHandle;
+// The name beside the document for a temporary copy.
+extern std::string temporaryPath;
+
+// 1 read, 0 nothing to read, -1 no such block, -5 no memory.
+int16 ReadBlock(int16 block);
+void WriteBackBlock();
+void PassBlock();
+void PassRestOfDocument();
+
+// Opens a text file and starts a file check: 0, or -1 after an alert.
+int32 OpenDocumentFile(const entry_ref* entry);
+// Ends a file check.
+void CloseDocument();
+// The close step that runs once per process: closes the file if it is still
+// open and saves the dictionary's pending changes.
+void RunDocumentCloseStep();

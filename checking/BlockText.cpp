@@ -1,0 +1,4 @@
+#include "checking/BlockText.h"
+
+char* currentBlockText = nullptr;
+int32 currentBlockLength = 0;

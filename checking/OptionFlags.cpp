@@ -1,0 +1,3 @@
+#include "checking/OptionFlags.h"
+
+OptionFlags options;

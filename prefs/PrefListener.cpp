@@ -1,0 +1,162 @@
+#include "prefs/PrefListener.h"
+
+#include <atomic>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+
+#include "kit/kernel/OS.h"
+#include "prefs/PrefRecords.h"
+#include "prefs/PrefsOwn.h"
+
+struct PrefListener {
+	PrefSet* set = nullptr;
+	std::string path;
+	PrefListenFunc callback = nullptr;
+	void* cookie = nullptr;
+	// The modification time last seen; taken by PREFListen before the thread
+	// starts, so that every change after PREFListen returns is noticed.
+	struct timespec seen = {};
+	bool seenValid = false;
+	sem_id sem = -1;
+	thread_id thread = -1;
+	std::atomic<bool> listening{false};
+	// Set when the listener was stopped from its own callback: the thread
+	// then frees the record itself.
+	std::atomic<bool> freeOnExit{false};
+};
+
+namespace prefs_private {
+
+namespace {
+
+bool ModificationTime(const std::string& path, struct timespec* time)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+		return false;
+	*time = st.st_mtim;
+	return true;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+	return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+status_t ListenLoop(PrefListener* listener)
+{
+	struct timespec seen = listener->seen;
+	if (listener->callback == nullptr || !listener->seenValid)
+		return B_OK;
+	while (listener->listening) {
+		status_t status = acquire_sem_etc(listener->sem, 1, B_RELATIVE_TIMEOUT, gPollInterval.load());
+		if (status != B_TIMED_OUT || !listener->listening)
+			break;
+		struct timespec now;
+		if (!ModificationTime(listener->path, &now))
+			break;
+		if (SameTime(now, seen))
+			continue;
+		listener->callback(listener->set, listener->cookie);
+		if (!ModificationTime(listener->path, &seen))
+			break;
+	}
+	return B_OK;
+}
+
+int32 ListenThread(void* data)
+{
+	PrefListener* listener = static_cast<PrefListener*>(data);
+	ListenLoop(listener);
+	if (listener->freeOnExit) {
+		delete_sem(listener->sem);
+		delete listener;
+	}
+	return 0;
+}
+
+} // namespace
+
+PrefListener* DetachListener(PrefSet* set)
+{
+	PrefListener* listener = set->listener;
+	set->listener = nullptr;
+	return listener;
+}
+
+void StopListener(PrefListener* listener)
+{
+	if (listener == nullptr)
+		return;
+	listener->listening = false;
+	if (listener->thread == find_thread(nullptr)) {
+		listener->freeOnExit = true;
+		release_sem(listener->sem);
+		return;
+	}
+	release_sem(listener->sem);
+	wait_for_thread(listener->thread, nullptr);
+	delete_sem(listener->sem);
+	delete listener;
+}
+
+status_t Listen(PrefSet* set, PrefListenFunc callback, void* cookie)
+{
+	if (set == nullptr || callback == nullptr)
+		return B_BAD_VALUE;
+	if (LockPrefs() != B_OK)
+		return PREF_LOCK_FAILED;
+	std::string path;
+	if (CopySetPath(set, &path) != B_OK) {
+		UnlockPrefs();
+		return B_BAD_VALUE;
+	}
+
+	// The file exists (the transaction makes it) before the thread first
+	// looks at it.
+	PrefTransaction* transaction = nullptr;
+	status_t status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK) {
+		UnlockPrefs();
+		return status;
+	}
+	PrefListener* listener = new (std::nothrow) PrefListener;
+	if (listener == nullptr) {
+		PREFEndTransaction(transaction);
+		UnlockPrefs();
+		return B_NO_MEMORY;
+	}
+	listener->set = set;
+	listener->path = path;
+	listener->callback = callback;
+	listener->cookie = cookie;
+	listener->sem = create_sem(0, "prefs listen sem");
+	if (listener->sem < 0) {
+		status = listener->sem;
+		delete listener;
+		PREFEndTransaction(transaction);
+		UnlockPrefs();
+		return status;
+	}
+	listener->thread = spawn_thread(ListenThread, "pref listen func", B_LOW_PRIORITY, listener);
+	if (listener->thread < 0) {
+		status = listener->thread;
+		delete_sem(listener->sem);
+		delete listener;
+		PREFEndTransaction(transaction);
+		UnlockPrefs();
+		return status;
+	}
+	listener->seenValid = ModificationTime(path, &listener->seen);
+	listener->listening = true;
+	PrefListener* previous = DetachListener(set);
+	set->listener = listener;
+	PREFEndTransaction(transaction);
+	resume_thread(listener->thread);
+	UnlockPrefs();
+	StopListener(previous);
+	return B_OK;
+}
+
+} // namespace prefs_private

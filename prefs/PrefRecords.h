@@ -1,0 +1,81 @@
+#pragma once
+
+// The records behind the PREF handles and the component's process-wide state.
+//
+// Locks: prefsLock ("prefs sem") guards the list of applications, every
+// application's list of sets and every set's message; transLock ("prefs trans
+// sem") guards the transaction records. Both are semaphores that exist from
+// the first PREFInit to the moment the last application goes away. When both
+// are needed, prefsLock is taken first; a file's node lock (a transaction) is
+// always taken after prefsLock, never before it.
+//
+// Handles that callers give back are looked up in a registry of live records
+// before they are used, so a stale or made-up handle is refused with
+// B_BAD_VALUE instead of being followed.
+
+#include <atomic>
+#include <string>
+
+#include "kit/app/Message.h"
+#include "kit/kernel/OS.h"
+#include "prefs/Prefs.h"
+
+struct PrefListener;
+
+struct PrefApp {
+	PrefApp* next = nullptr;
+	int32 useCount = 1;
+	std::string name;
+	PrefSet* sets = nullptr; // head of this application's open sets
+};
+
+struct PrefSet {
+	PrefSet* next = nullptr; // next set of the same application
+	int32 useCount = 1;
+	PrefApp* app = nullptr;
+	std::string path; // the set's file
+	BMessage message;
+	PrefTransaction* transaction = nullptr; // guarded by transLock
+	PrefListener* listener = nullptr; // the running listener, or null
+};
+
+struct PrefTransaction {
+	int fd = -1; // the set's file, open for reading and writing, node-locked
+	int32 useCount = 1;
+	PrefSet* set = nullptr;
+};
+
+namespace prefs_private {
+
+// The first application of the list; guarded by prefsLock.
+extern PrefApp* gApps;
+
+// Microseconds between two looks of a listener at its file.
+extern std::atomic<bigtime_t> gPollInterval;
+constexpr bigtime_t kDefaultPollInterval = 9000000;
+
+// Takes prefsLock: B_OK, or PREF_LOCK_FAILED when it does not exist (no
+// application is registered) or cannot be taken.
+status_t LockPrefs();
+void UnlockPrefs();
+status_t LockTransactions();
+void UnlockTransactions();
+
+// Creates both locks, prefsLock held by the caller, unless they exist; then
+// takes prefsLock. For PREFInit.
+status_t CreateOrLockPrefs();
+// Deletes both locks; prefsLock must be held by the caller (who then no
+// longer holds anything). For the last application going away.
+void DeleteLocks();
+
+// The registry of live handles. Each handle kind is checked separately.
+enum HandleKind { kAppHandle, kSetHandle, kTransactionHandle, kNameCookieHandle, kDataCookieHandle };
+void RegisterHandle(HandleKind kind, const void* handle);
+void UnregisterHandle(HandleKind kind, const void* handle);
+bool IsLiveHandle(HandleKind kind, const void* handle);
+
+// The set's path, copied while the set is known to be live; B_BAD_VALUE for a
+// handle that is not a live set.
+status_t CopySetPath(const PrefSet* set, std::string* path);
+
+} // namespace prefs_private

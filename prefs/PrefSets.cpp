@@ -1,0 +1,436 @@
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+#include <vector>
+
+#include "prefs/PrefListener.h"
+#include "prefs/PrefPaths.h"
+#include "prefs/PrefRecords.h"
+#include "prefs/PrefSetFile.h"
+#include "prefs/PrefTransactions.h"
+#include "prefs/PrefsOwn.h"
+
+// Preference sets: registering applications, loading, saving and freeing sets
+// and their data. See PrefRecords.h for the locks.
+
+namespace prefs_private {
+
+namespace {
+
+// Holds prefsLock for a scope once Lock() succeeded.
+class PrefsLockHolder {
+public:
+	PrefsLockHolder() = default;
+	~PrefsLockHolder()
+	{
+		if (fHeld)
+			UnlockPrefs();
+	}
+	PrefsLockHolder(const PrefsLockHolder&) = delete;
+	PrefsLockHolder& operator=(const PrefsLockHolder&) = delete;
+
+	status_t Lock()
+	{
+		status_t status = LockPrefs();
+		fHeld = status == B_OK;
+		return status;
+	}
+	void Adopt() { fHeld = true; } // the caller already holds it
+	void Release()
+	{
+		if (fHeld)
+			UnlockPrefs();
+		fHeld = false;
+	}
+	// For the last application going away: the locks are deleted instead.
+	void DeleteLocksInstead()
+	{
+		fHeld = false;
+		DeleteLocks();
+	}
+
+private:
+	bool fHeld = false;
+};
+
+bool IsListedApp(const PrefApp* app)
+{
+	for (PrefApp* each = gApps; each != nullptr; each = each->next) {
+		if (each == app)
+			return true;
+	}
+	return false;
+}
+
+// With prefsLock held: a set that is live and belongs to a listed application.
+bool IsListedSet(const PrefSet* set)
+{
+	return IsLiveHandle(kSetHandle, set) && IsListedApp(set->app);
+}
+
+// Unlinks the set from its application and frees it, with prefsLock held.
+// Its listener is handed back to be stopped once the lock is released.
+void DestroySet(PrefSet* set, std::vector<PrefListener*>* listeners)
+{
+	if (PrefListener* listener = DetachListener(set))
+		listeners->push_back(listener);
+	for (PrefSet** link = &set->app->sets; *link != nullptr; link = &(*link)->next) {
+		if (*link == set) {
+			*link = set->next;
+			break;
+		}
+	}
+	CloseSetTransaction(set);
+	UnregisterHandle(kSetHandle, set);
+	delete set;
+}
+
+void DestroyApp(PrefApp* app, std::vector<PrefListener*>* listeners)
+{
+	while (app->sets != nullptr)
+		DestroySet(app->sets, listeners);
+	for (PrefApp** link = &gApps; *link != nullptr; link = &(*link)->next) {
+		if (*link == app) {
+			*link = app->next;
+			break;
+		}
+	}
+	UnregisterHandle(kAppHandle, app);
+	delete app;
+}
+
+void StopListeners(const std::vector<PrefListener*>& listeners)
+{
+	for (PrefListener* listener : listeners)
+		StopListener(listener);
+}
+
+} // namespace
+
+const char* Version(int32* major, int32* minor)
+{
+	if (major != nullptr)
+		*major = 123;
+	if (minor != nullptr)
+		*minor = 120;
+	return "simple libprefs.so version 1.2.3";
+}
+
+status_t Init(const char* name, PrefApp** outApp)
+{
+	if (outApp == nullptr)
+		return B_BAD_VALUE;
+	*outApp = nullptr;
+	if (name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr)
+		return B_BAD_VALUE;
+	gPollInterval = PollIntervalFromText(getenv("POLL_INTERVAL"), gPollInterval.load());
+
+	status_t status = CreateOrLockPrefs();
+	if (status != B_OK)
+		return status;
+	PrefsLockHolder lock;
+	lock.Adopt();
+
+	for (PrefApp* app = gApps; app != nullptr; app = app->next) {
+		if (app->name == name) {
+			app->useCount++;
+			*outApp = app;
+			return B_OK;
+		}
+	}
+	PrefApp* app = new (std::nothrow) PrefApp;
+	if (app == nullptr) {
+		if (gApps == nullptr)
+			lock.DeleteLocksInstead();
+		return B_NO_MEMORY;
+	}
+	app->name = name;
+	app->next = gApps;
+	gApps = app;
+	RegisterHandle(kAppHandle, app);
+	*outApp = app;
+	return B_OK;
+}
+
+status_t Shutdown(PrefApp* app)
+{
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsLiveHandle(kAppHandle, app) || !IsListedApp(app))
+		return PREF_NOT_FOUND;
+	std::vector<PrefListener*> listeners;
+	if (--app->useCount < 1)
+		DestroyApp(app, &listeners);
+	if (gApps == nullptr)
+		lock.DeleteLocksInstead();
+	else
+		lock.Release();
+	StopListeners(listeners);
+	return B_OK;
+}
+
+status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outSet)
+{
+	if (outSet == nullptr)
+		return B_BAD_VALUE;
+	*outSet = nullptr;
+	if (!IsValidSetName(setName))
+		return B_BAD_VALUE;
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsLiveHandle(kAppHandle, app) || !IsListedApp(app))
+		return B_BAD_VALUE;
+
+	std::string path;
+	status = SetFilePath(app->name, setName, perUser, &path);
+	if (status != B_OK)
+		return status;
+	for (PrefSet* set = app->sets; set != nullptr; set = set->next) {
+		if (set->path == path) {
+			set->useCount++;
+			*outSet = set;
+			return B_OK;
+		}
+	}
+
+	PrefSet* set = new (std::nothrow) PrefSet;
+	if (set == nullptr)
+		return B_NO_MEMORY;
+	set->app = app;
+	set->path = path;
+	RegisterHandle(kSetHandle, set);
+	PrefTransaction* transaction = nullptr;
+	status = PREFBeginTransaction(set, &transaction);
+	if (status == B_OK) {
+		status = ReadSetFile(transaction->fd, kLoadRead, &set->message);
+		PREFEndTransaction(transaction);
+	}
+	if (status != B_OK) {
+		UnregisterHandle(kSetHandle, set);
+		delete set;
+		return status;
+	}
+	set->next = app->sets;
+	app->sets = set;
+	*outSet = set;
+	return B_OK;
+}
+
+status_t SaveSet(PrefSet* set)
+{
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+	PrefTransaction* transaction = nullptr;
+	status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK)
+		return status;
+	status = WriteSetFile(transaction->fd, set->message);
+	PREFEndTransaction(transaction);
+	return status;
+}
+
+status_t ReloadSet(PrefSet* set)
+{
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+	PrefTransaction* transaction = nullptr;
+	status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK)
+		return status;
+	status = ReadSetFile(transaction->fd, kReloadRead, &set->message);
+	PREFEndTransaction(transaction);
+	return status;
+}
+
+status_t DisposeSet(PrefSet** setPointer)
+{
+	if (setPointer == nullptr)
+		return B_BAD_VALUE;
+	PrefSet* set = *setPointer;
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+
+	// The transaction waits for another process that is writing the file; the
+	// set is released even when the file cannot be opened.
+	PrefTransaction* transaction = nullptr;
+	if (PREFBeginTransaction(set, &transaction) != B_OK)
+		transaction = nullptr;
+	std::vector<PrefListener*> listeners;
+	if (set->useCount < 2)
+		DestroySet(set, &listeners);
+	else {
+		set->useCount--;
+		if (transaction != nullptr)
+			PREFEndTransaction(transaction);
+	}
+	*setPointer = nullptr;
+	lock.Release();
+	StopListeners(listeners);
+	return B_OK;
+}
+
+status_t RemoveSet(PrefSet* set)
+{
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+	if (set->useCount >= 2)
+		return PREF_IN_USE;
+	PrefTransaction* transaction = nullptr;
+	status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK)
+		return status;
+	// The file goes while it is still locked, so no other process is midway
+	// through writing it.
+	if (unlink(set->path.c_str()) != 0)
+		status = status_for_errno(errno);
+	std::vector<PrefListener*> listeners;
+	DestroySet(set, &listeners);
+	lock.Release();
+	StopListeners(listeners);
+	return status;
+}
+
+status_t RemoveApp(PrefApp* app)
+{
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsLiveHandle(kAppHandle, app) || !IsListedApp(app))
+		return PREF_NOT_FOUND;
+	if (app->useCount > 1)
+		return PREF_IN_USE;
+	std::string name = app->name;
+	std::vector<PrefListener*> listeners;
+	DestroyApp(app, &listeners);
+
+	std::string folder;
+	status = AppSetsFolder(name, true, &folder);
+	if (status == B_OK)
+		status = RemoveTree(folder);
+	if (status == B_ENTRY_NOT_FOUND)
+		status = B_OK;
+	if (status == B_OK && AppSetsFolder(name, false, &folder) == B_OK) {
+		status = RemoveTree(folder);
+		if (status == B_ENTRY_NOT_FOUND)
+			status = B_OK;
+		// The common folder's parent, _LP_<app>, goes too when it is empty.
+		rmdir(folder.substr(0, folder.rfind('/')).c_str());
+	}
+
+	if (gApps == nullptr)
+		lock.DeleteLocksInstead();
+	else
+		lock.Release();
+	StopListeners(listeners);
+	return status;
+}
+
+status_t SetData(PrefSet* set, const char* name, const void* data, ssize_t size, type_code type)
+{
+	if (name == nullptr || size < 0 || (data == nullptr && size > 0))
+		return B_BAD_VALUE;
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+	// The new item is tried on its own first, so that an item the message
+	// refuses does not cost the one it was to replace.
+	BMessage trial;
+	status = trial.AddData(name, type, data, size, true);
+	if (status != B_OK)
+		return status;
+	set->message.RemoveName(name);
+	return set->message.AddData(name, type, data, size, true);
+}
+
+status_t GetData(PrefSet* set, const char* name, const void** data, ssize_t* size, type_code* type)
+{
+	if (name == nullptr)
+		return B_BAD_VALUE;
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+	type_code found = 0;
+	if (set->message.GetInfo(name, &found) != B_OK)
+		return PREF_NOT_FOUND;
+	const void* foundData = nullptr;
+	ssize_t foundSize = 0;
+	if (set->message.FindData(name, found, &foundData, &foundSize) != B_OK)
+		return PREF_NOT_FOUND;
+	if (data != nullptr)
+		*data = foundData;
+	if (size != nullptr)
+		*size = foundSize;
+	if (type != nullptr)
+		*type = found;
+	return B_OK;
+}
+
+status_t Delete(PrefSet* set, const char* name)
+{
+	if (name == nullptr)
+		return B_BAD_VALUE;
+	PrefsLockHolder lock;
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	if (!IsListedSet(set))
+		return B_BAD_VALUE;
+	if (set->message.RemoveName(name) != B_OK)
+		return PREF_NOT_FOUND;
+	return B_OK;
+}
+
+BMessage* GetMessage(PrefSet* set)
+{
+	PrefsLockHolder lock;
+	if (lock.Lock() != B_OK || !IsListedSet(set))
+		return nullptr;
+	return &set->message;
+}
+
+bigtime_t PollIntervalFromText(const char* text, bigtime_t current)
+{
+	if (text == nullptr)
+		return current;
+	char* end = nullptr;
+	errno = 0;
+	long long n = strtoll(text, &end, 10);
+	if (end == text || errno == ERANGE || n <= 0)
+		return current;
+	if (n < 4000)
+		return bigtime_t(n) * 1000000;
+	if (n < 500000)
+		return bigtime_t(n) * 1000;
+	return bigtime_t(n);
+}
+
+} // namespace prefs_private

@@ -1,0 +1,223 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/LexiquetteApp.h"
+#include "app/MessageCodes.h"
+#include "app/TextSources.h"
+#include "checking/CheckRun.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/Message.h"
+#include "kit/app/ProgramAlert.h"
+#include "kit/storage/EntryRef.h"
+
+namespace {
+
+std::vector<std::string> sAlerts;
+
+void CaptureAlert(const char* text)
+{
+	sAlerts.push_back(text);
+}
+
+char sProgramName[] = "lexiquette";
+char* sArgv[] = {sProgramName, nullptr};
+
+void ResetRun()
+{
+	checkRun.source = DocSource(0);
+	checkRun.clipboardCheckRequested = 0;
+	checkRun.stopRequested = 0;
+	checkRun.waitingForUser = 0;
+	checkRun.documentFinished = 0;
+	checkRun.documentModified = 0;
+}
+
+class LexiquetteAppTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ResetRun();
+		sAlerts.clear();
+		previousAlert = SetAlertFunction(CaptureAlert);
+		// No command-line entries reach the application as refs.
+		BApplication::SetCommandLineArgs(1, sArgv);
+		app = new LexiquetteApp(kAppSignature);
+		ASSERT_EQ(app->InitStatus(), 0);
+	}
+
+	void TearDown() override
+	{
+		delete app;
+		SetAlertFunction(previousAlert);
+		BApplication::SetCommandLineArgs(0, nullptr);
+	}
+
+	void Send(uint32 what)
+	{
+		BMessage message(what);
+		app->MessageReceived(&message);
+	}
+
+	LexiquetteApp* app = nullptr;
+	alert_function previousAlert = nullptr;
+};
+
+TEST_F(LexiquetteAppTest, UnknownMessageIsIgnored)
+{
+	app->SetRunState(4);
+	checkRun.waitingForUser = 1;
+	for (uint32 what : {FourCC("Xyzw"), uint32(MSG_RESET_DIALOG), uint32(MSG_TEXTPORT_ENDED)})
+		Send(what);
+	EXPECT_EQ(app->GetRunState(), 4);
+	EXPECT_EQ(checkRun.stopRequested, 0);
+	EXPECT_EQ(checkRun.waitingForUser, 1);
+	EXPECT_EQ(app->Session(), nullptr);
+	EXPECT_TRUE(sAlerts.empty());
+}
+
+TEST_F(LexiquetteAppTest, StopAndTextportAbortWithoutSessionOnlyRequestAStop)
+{
+	for (uint32 what : {uint32(MSG_STOP), uint32(MSG_TEXTPORT_ABORT)}) {
+		SCOPED_TRACE(what);
+		ResetRun();
+		app->SetRunState(5);
+		checkRun.waitingForUser = 1;
+		Send(what);
+		EXPECT_EQ(checkRun.stopRequested, 1);
+		EXPECT_EQ(checkRun.waitingForUser, 0);
+		EXPECT_EQ(app->GetRunState(), 5);
+		EXPECT_EQ(app->Session(), nullptr);
+	}
+	EXPECT_TRUE(sAlerts.empty());
+}
+
+TEST_F(LexiquetteAppTest, BatchWithoutTargetIsRefused)
+{
+	app->SetRunState(0);
+	BMessage batch(MSG_TEXTPORT_BATCH);
+	batch.AddInt32("Index", 1);
+	app->MessageReceived(&batch);
+	EXPECT_EQ(sAlerts, std::vector<std::string>{"Unable to initiate Textport session"});
+	EXPECT_EQ(app->GetRunState(), 0);
+	EXPECT_EQ(app->Session(), nullptr);
+	EXPECT_NE(checkRun.source, SOURCE_TEXTPORT);
+}
+
+TEST_F(LexiquetteAppTest, RefsWithSeveralFilesCheckOnlyTheFirst)
+{
+	std::string folder = testing::TempDir() + "lxq-refs-XXXXXX";
+	ASSERT_NE(mkdtemp(folder.data()), nullptr);
+	std::vector<std::string> paths = {folder + "/first.txt", folder + "/second.txt"};
+	BMessage refs(B_REFS_RECEIVED);
+	for (const std::string& path : paths) {
+		FILE* file = fopen(path.c_str(), "w");
+		ASSERT_NE(file, nullptr);
+		fputs("Some text.\n", file);
+		fclose(file);
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		refs.AddRef("refs", &ref);
+	}
+
+	app->RefsReceived(&refs);
+	ASSERT_NE(app->GetDocumentPath(), nullptr);
+	EXPECT_EQ(std::string(app->GetDocumentPath()), paths[0]);
+	EXPECT_EQ(checkRun.source, SOURCE_FILE);
+	EXPECT_EQ(app->GetRunState(), 1);
+	EXPECT_GT(fileHandle, 0);
+
+	// The run goes through to its end and closes the file.
+	for (int i = 0; i < 20 && !(i > 0 && app->GetRunState() == 0); i++)
+		app->Pulse();
+	EXPECT_EQ(app->GetRunState(), 0);
+	EXPECT_EQ(fileHandle, 0);
+	EXPECT_TRUE(sAlerts.empty());
+
+	for (const std::string& path : paths)
+		unlink(path.c_str());
+	rmdir(folder.c_str());
+}
+
+TEST_F(LexiquetteAppTest, MissingFileIsReportedAndStartsNoCheck)
+{
+	app->SetRunState(0);
+	entry_ref ref;
+	std::string path = testing::TempDir() + "lxq-no-such-file.txt";
+	ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &ref);
+	app->RefsReceived(&refs);
+	EXPECT_EQ(sAlerts, std::vector<std::string>{"Disk error. Can't open the file. 0x80006003"});
+	EXPECT_EQ(app->GetRunState(), 0);
+	EXPECT_EQ(fileHandle, 0);
+}
+
+TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)
+{
+	// The loop starts (ReadyToRun makes the dialog), the pulses run the
+	// clipboard check to its end, and a quit request ends Run. Bound: should
+	// Run not return, the watchdog asks the loop to end.
+	std::mutex mutex;
+	std::condition_variable done;
+	bool returned = false;
+	bool checkFinished = false;
+	bool timedOut = false;
+	std::thread watchdog([&] {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		while (checkRun.clipboardCheckRequested && std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		checkFinished = !checkRun.clipboardCheckRequested;
+		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+		std::unique_lock<std::mutex> lock(mutex);
+		if (!done.wait_until(lock, deadline, [&] { return returned; })) {
+			timedOut = true;
+			app->Quit();
+		}
+	});
+
+	app->RequestClipboardCheck();
+	app->Run();
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		returned = true;
+	}
+	done.notify_all();
+	watchdog.join();
+	EXPECT_TRUE(checkFinished) << "the clipboard check did not finish within 10 seconds";
+	EXPECT_FALSE(timedOut) << "Run did not return within 10 seconds";
+	EXPECT_EQ(app->GetRunState(), 0);
+	EXPECT_EQ(app->DialogWindow(), nullptr);
+	EXPECT_EQ(checkRun.runFinishedOnce, 1);
+}
+
+TEST(LexiquetteAppStart, QuitRequestBeforeRunEndsTheLoop)
+{
+	BApplication::SetCommandLineArgs(1, sArgv);
+	LexiquetteApp* app = new LexiquetteApp(kAppSignature);
+	ASSERT_EQ(app->InitStatus(), 0);
+	std::atomic<bool> returned{false};
+	std::thread watchdog([&] {
+		for (int i = 0; i < 1000 && !returned; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		if (!returned)
+			app->Quit();
+	});
+	app->PostMessage(B_QUIT_REQUESTED);
+	app->Run();
+	returned = true;
+	watchdog.join();
+	delete app;
+	BApplication::SetCommandLineArgs(0, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "checking/BlockText.h"
+#include "checking/CheckRun.h"
+#include "checking/CheckRunHost.h"
+#include "checking/DictionaryStandIns.h"
+#include "checking/OptionFlags.h"
+#include "checking/WordExtraction.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/ProgramAlert.h"
+#include <string>
+
+namespace {
+
+// Records what the run asks of the application; ReadBlock is scripted.
+class FakeHost : public CheckRunHost {
+public:
+	int16 GetRunState() override { return runState; }
+	void SetRunState(int16 state) override { runState = state; }
+
+	int16 ReadBlock(int16 block) override
+	{
+		blocksRead.push_back(block);
+		return readBlock ? readBlock(block) : 0;
+	}
+	void WriteBackBlock() override
+	{
+		writeBacks++;
+		FreeBlock(currentBlockText);
+	}
+	void PassBlock() override { passes++; }
+	void PassRestOfDocument() override { restPassed++; }
+	void CloseDocument() override { documentsClosed++; }
+	void EndTextportSession() override { sessionsEnded++; }
+	void PostToDialog(uint32 what) override { dialogMessages.push_back(what); }
+	void OpenStatusWindow() override {}
+	void PostStatusText(const char*) override {}
+	void CloseStatusWindow() override {}
+
+	// Steps the run `count` times and records the state after each step.
+	std::vector<int16> Step(int count)
+	{
+		std::vector<int16> states;
+		for (int i = 0; i < count; i++) {
+			StepCheckRun();
+			states.push_back(runState);
+		}
+		return states;
+	}
+
+	int16 runState = 0;
+	std::function<int16(int16)> readBlock;
+	std::vector<int16> blocksRead;
+	std::vector<uint32> dialogMessages;
+	int writeBacks = 0;
+	int passes = 0;
+	int restPassed = 0;
+	int documentsClosed = 0;
+	int sessionsEnded = 0;
+};
+
+// Gives block `text` as currentBlockText, as a text source does.
+int16 DeliverBlock(const char* text)
+{
+	int32 size = 0;
+	currentBlockText = nullptr;
+	if (!GrowBlock(currentBlockText, size, int32(strlen(text)) + 1))
+		return -5;
+	strcpy(currentBlockText, text);
+	currentBlockLength = int32(strlen(text));
+	return 1;
+}
+
+struct FatalStop {
+};
+
+std::vector<std::string> sAlerts;
+
+void CaptureAlert(const char* text)
+{
+	sAlerts.push_back(text);
+}
+
+class CheckRunTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		checkRun.source = DocSource(0);
+		checkRun.clipboardCheckRequested = 0;
+		checkRun.stopRequested = 0;
+		checkRun.documentFinished = 0;
+		checkRun.waitingForUser = 0;
+		checkRun.chosenReplacement = nullptr;
+		checkRun.pendingReplacement = nullptr;
+		checkRun.problemIndex = 0;
+		checkRun.problemCount = 0;
+		checkRun.currentBlock = 0;
+		checkRun.outputBlock = 0;
+		checkRun.lastBlockRead = 0;
+		checkRun.documentModified = 0;
+		checkRun.readPosition = 0;
+		checkRun.chunkStart = 0;
+		options = OptionFlags();
+		InitCheckEngine();
+		SetCheckRunHost(&host);
+	}
+
+	void TearDown() override
+	{
+		SetCheckRunHost(nullptr);
+		ReleaseItemTable();
+		FreeBlock(currentBlockText);
+	}
+
+	FakeHost host;
+};
+
+TEST_F(CheckRunTest, EmptyClipboardRunsOnceAndResetsTheDialog)
+{
+	// An empty clipboard: nothing read, and the clipboard is one block.
+	host.readBlock = [](int16) {
+		checkRun.documentFinished = 1;
+		return int16(0);
+	};
+	checkRun.clipboardCheckRequested = 1;
+	checkRun.source = SOURCE_CLIPBOARD;
+
+	// 0 -> 2 (reset), 2 -> 3 (chunk read), 3 -> 8 (no problems),
+	// 8 -> 2 (chunk passed), and state 2 with the document finished runs the
+	// finish of state 9 -> 0.
+	EXPECT_EQ(host.Step(5), (std::vector<int16>{2, 3, 8, 2, 0}));
+	EXPECT_EQ(host.dialogMessages, std::vector<uint32>{MSG_RESET_DIALOG});
+	EXPECT_EQ(checkRun.clipboardCheckRequested, 0);
+	EXPECT_EQ(checkRun.documentFinished, 0);
+	EXPECT_EQ(checkRun.runFinishedOnce, 1);
+	EXPECT_EQ(host.documentsClosed, 0);
+
+	// Without a new request the run stays idle.
+	EXPECT_EQ(host.Step(5), (std::vector<int16>(5, 0)));
+	EXPECT_EQ(host.dialogMessages.size(), 1u);
+	EXPECT_EQ(host.blocksRead, (std::vector<int16>{1}));
+}
+
+TEST_F(CheckRunTest, StopWhileWaitingWithNothingReplacedEndsWithoutPassingTheRest)
+{
+	// A file run waiting for a decision on the one problem of block 2 of a
+	// chunk of blocks 1 to 3.
+	itemTable = static_cast<WordItem*>(calloc(2, sizeof(WordItem)));
+	itemCapacity = 2;
+	itemTable[0].flags = 2 | ITEM_PROBLEM;
+	checkRun.source = SOURCE_FILE;
+	checkRun.problemCount = 1;
+	checkRun.problemIndex = 0;
+	checkRun.currentBlock = 2;
+	checkRun.outputBlock = 2;
+	checkRun.lastBlockRead = 3;
+	checkRun.waitingForUser = 1;
+	host.runState = 5;
+	DeliverBlock("teh cat");
+
+	EXPECT_EQ(host.Step(2), (std::vector<int16>{5, 5}));
+	RequestStop();
+	EXPECT_EQ(checkRun.waitingForUser, 0);
+
+	// 5 -> 6, 6 -> 4 (problems dropped), 4 -> 7, 7 -> 3 (written back,
+	// document finished), 3 -> 8, 8 -> 9 (nothing to pass), 9 -> 0.
+	EXPECT_EQ(host.Step(7), (std::vector<int16>{6, 4, 7, 3, 8, 9, 0}));
+	EXPECT_EQ(host.writeBacks, 1);
+	EXPECT_EQ(host.passes, 0);
+	EXPECT_EQ(host.restPassed, 0);
+	EXPECT_EQ(host.documentsClosed, 1);
+	EXPECT_EQ(host.dialogMessages, std::vector<uint32>{MSG_RESET_DIALOG});
+	EXPECT_EQ(checkRun.stopRequested, 0);
+	EXPECT_EQ(checkRun.documentModified, 0);
+}
+
+TEST_F(CheckRunTest, TextportChunkReadsElevenBlocksAndGivesTheLastBack)
+{
+	constexpr int16 targets = 12;
+	host.readBlock = [](int16 block) {
+		if (block > targets) {
+			checkRun.documentFinished = 1;
+			return int16(-1);
+		}
+		if (block == targets)
+			checkRun.documentFinished = 1;
+		return DeliverBlock("text");
+	};
+	checkRun.source = SOURCE_TEXTPORT;
+	options.optQuitAfterTP = 1;
+	host.runState = 1;
+
+	EXPECT_EQ(host.Step(2), (std::vector<int16>{2, 3}));
+	EXPECT_EQ(checkRun.lastBlockRead, 10);
+	EXPECT_EQ(host.Step(3), (std::vector<int16>{8, 2, 3}));
+	EXPECT_EQ(checkRun.lastBlockRead, 12);
+	EXPECT_EQ(host.blocksRead,
+		(std::vector<int16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12}));
+
+	EXPECT_EQ(host.Step(3), (std::vector<int16>{8, 2, 0}));
+	EXPECT_EQ(host.passes, 0); // a Textport client needs no passing
+	EXPECT_EQ(host.sessionsEnded, 1);
+	EXPECT_EQ(host.dialogMessages, (std::vector<uint32>{MSG_RESET_DIALOG, B_QUIT_REQUESTED}));
+}
+
+TEST_F(CheckRunTest, ChunkWithoutABlockIsFatal)
+{
+	// -5: no memory for the first block of the chunk.
+	struct Case {
+		const char* name;
+		int16 firstChunkBlocks; // blocks the first chunk takes before -5
+	};
+	for (Case c : {Case{"first chunk", 0}, Case{"later chunk", 2}}) {
+		SCOPED_TRACE(c.name);
+		SetUp();
+		int16 limit = c.firstChunkBlocks;
+		int reads = 0;
+		host.readBlock = [&](int16) {
+			reads++;
+			// The first chunk reads its blocks, then fails; every later
+			// read fails.
+			if (reads <= limit)
+				return DeliverBlock("word");
+			return int16(-5);
+		};
+		SetDictAbandonProgram([](const char*) { throw FatalStop{}; });
+		sAlerts.clear();
+		alert_function previous = SetAlertFunction(CaptureAlert);
+		checkRun.source = SOURCE_FILE;
+		host.runState = 1;
+		host.Step(1);
+		bool fatal = false;
+		try {
+			host.Step(10);
+		} catch (const FatalStop&) {
+			fatal = true;
+		}
+		EXPECT_TRUE(fatal);
+		EXPECT_EQ(sAlerts, std::vector<std::string>{"Out of memory or other problem:  0x309"}); // 777
+		SetAlertFunction(previous);
+		SetDictAbandonProgram(nullptr);
+		ReleaseItemTable();
+	}
+}
+
+TEST_F(CheckRunTest, ChosenReplacementIsCopiedWhenTheWaitEnds)
+{
+	// The replacement chosen in the dialog is copied when the wait ends, so
+	// the dialog may reuse its buffer at once.
+	itemTable = static_cast<WordItem*>(calloc(2, sizeof(WordItem)));
+	itemCapacity = 2;
+	itemTable[0].flags = 1 | ITEM_PROBLEM;
+	checkRun.source = SOURCE_CLIPBOARD;
+	checkRun.problemCount = 1;
+	checkRun.currentBlock = 1;
+	checkRun.outputBlock = 1;
+	checkRun.lastBlockRead = 1;
+	checkRun.waitingForUser = 1;
+	host.runState = 5;
+	char dialogBuffer[kWordBufferSize] = "the";
+	checkRun.chosenReplacement = dialogBuffer;
+	checkRun.waitingForUser = 0;
+	EXPECT_EQ(host.Step(1), (std::vector<int16>{6}));
+	strcpy(dialogBuffer, "xxx");
+	ASSERT_NE(checkRun.pendingReplacement, nullptr);
+	EXPECT_STREQ(checkRun.pendingReplacement, "the");
+	EXPECT_EQ(host.Step(1), (std::vector<int16>{4}));
+	EXPECT_EQ(checkRun.documentModified, 1);
+	EXPECT_EQ(checkRun.problemIndex, 1);
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "kit/kernel/OS.h"
+#include "prefs/PrefRecords.h"
+#include "prefs/PrefsOwn.h"
+#include "tests/prefs/PrefsTestSupport.h"
+
+using namespace std::chrono_literals;
+
+TEST_F(PrefsTest, SaveWaitsForAnotherProcessThatHoldsTheFile)
+{
+	PrefSet* set = nullptr;
+	ASSERT_EQ(PREFLoadSet(fApp, "contended", true, &set), B_OK);
+
+	int locked[2], release[2];
+	ASSERT_EQ(pipe(locked), 0);
+	ASSERT_EQ(pipe(release), 0);
+	std::string path = SetFile("contended");
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		// The other process: lock the file as a transaction does, say so, and
+		// hold it until told to let go.
+		int fd = open(path.c_str(), O_RDWR);
+		char byte = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'L' : 'F';
+		(void)!write(locked[1], &byte, 1);
+		(void)!read(release[0], &byte, 1);
+		_exit(0);
+	}
+	char byte = 0;
+	ASSERT_EQ(read(locked[0], &byte, 1), 1);
+	ASSERT_EQ(byte, 'L');
+
+	std::atomic<bool> released{false};
+	std::thread releaser([&] {
+		std::this_thread::sleep_for(300ms);
+		released = true;
+		(void)!write(release[1], "x", 1);
+	});
+	uint8 value = 1;
+	ASSERT_EQ(PREFSetData(set, "k", &value, 1, B_BOOL_TYPE), B_OK);
+	auto save = std::async(std::launch::async, [set] { return PREFSaveSet(set); });
+	bool finished = save.wait_for(10s) == std::future_status::ready;
+	if (!finished) {
+		kill(child, SIGKILL);
+		releaser.join();
+		waitpid(child, nullptr, 0);
+		FAIL() << "PREFSaveSet did not finish within 10 s after the other process let go";
+	}
+	EXPECT_EQ(save.get(), B_OK);
+	EXPECT_TRUE(released) << "PREFSaveSet returned while the other process held the file";
+	releaser.join();
+	waitpid(child, nullptr, 0);
+	EXPECT_GT(ReadWholeFile(path).size(), 4u);
+	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
+	for (int fd : {locked[0], locked[1], release[0], release[1]})
+		close(fd);
+}
+
+TEST_F(PrefsTest, TransactionHoldsTheNodeLockUntilItEnds)
+{
+	PrefSet* set = nullptr;
+	ASSERT_EQ(PREFLoadSet(fApp, "locked", true, &set), B_OK);
+	PrefTransaction* transaction = nullptr;
+	EXPECT_EQ(PREFBeginTransaction(set, nullptr), B_BAD_VALUE);
+	ASSERT_EQ(PREFBeginTransaction(set, &transaction), B_OK);
+	int fd = open(SetFile("locked").c_str(), O_RDWR);
+	ASSERT_GE(fd, 0);
+	EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+	ASSERT_EQ(PREFEndTransaction(transaction), B_OK);
+	EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+	close(fd);
+	EXPECT_EQ(PREFEndTransaction(transaction), B_BAD_VALUE);
+	EXPECT_EQ(PREFEndTransaction(nullptr), B_BAD_VALUE);
+	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
+}
+
+TEST(PrefPollInterval, TextGivesSecondsMillisecondsOrMicroseconds)
+{
+	const bigtime_t nine = prefs_private::kDefaultPollInterval;
+	struct Case {
+		const char* text;
+		bigtime_t expected;
+	};
+	const Case cases[] = {
+		{"2", 2000000},
+		{"3999", 3999000000LL},
+		{"4000", 4000000},
+		{"5000", 5000000},
+		{"499999", 499999000},
+		{"500000", 500000},
+		{"750000", 750000},
+		{"0", nine},
+		{"fast", nine},
+		{"", nine},
+		{"-3", nine},
+		{nullptr, nine},
+	};
+	for (const Case& each : cases)
+		EXPECT_EQ(prefs_private::PollIntervalFromText(each.text, nine), each.expected)
+			<< (each.text != nullptr ? each.text : "(unset)");
+}
+
+TEST(PrefPollInterval, InitReadsTheEnvironment)
+{
+	ScratchSettings settings;
+	setenv("POLL_INTERVAL", "750000", 1);
+	PrefApp* app = nullptr;
+	ASSERT_EQ(PREFInit("x-test.poll", &app), B_OK);
+	EXPECT_EQ(prefs_private::gPollInterval.load(), 750000);
+	setenv("POLL_INTERVAL", "nonsense", 1);
+	PrefApp* again = nullptr;
+	ASSERT_EQ(PREFInit("x-test.poll", &again), B_OK);
+	EXPECT_EQ(prefs_private::gPollInterval.load(), 750000);
+	unsetenv("POLL_INTERVAL");
+	prefs_private::gPollInterval = prefs_private::kDefaultPollInterval;
+	EXPECT_EQ(PREFShutdown(again), B_OK);
+	EXPECT_EQ(PREFShutdown(app), B_OK);
+}
+
+namespace {
+
+struct ListenCount {
+	std::atomic<int> calls{0};
+	std::atomic<PrefSet*> lastSet{nullptr};
+};
+
+void CountCall(PrefSet* set, void* cookie)
+{
+	ListenCount* count = static_cast<ListenCount*>(cookie);
+	count->lastSet = set;
+	count->calls++;
+}
+
+void SetModificationTime(const std::string& path, time_t seconds)
+{
+	struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Waits up to `bound` for the count to reach `wanted`.
+bool WaitForCalls(const ListenCount& count, int wanted, std::chrono::milliseconds bound)
+{
+	auto deadline = std::chrono::steady_clock::now() + bound;
+	while (count.calls < wanted && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(10ms);
+	return count.calls >= wanted;
+}
+
+} // namespace
+
+TEST_F(PrefsTest, ListenerIsCalledOncePerModificationTimeSeenAtAPoll)
+{
+	prefs_private::gPollInterval = 100000;
+	PrefSet* set = nullptr;
+	ASSERT_EQ(PREFLoadSet(fApp, "watched", true, &set), B_OK);
+	std::string path = SetFile("watched");
+	SetModificationTime(path, 1000);
+	ListenCount count;
+	EXPECT_EQ(PREFListen(set, nullptr, &count), B_BAD_VALUE);
+	EXPECT_EQ(PREFListen(nullptr, CountCall, &count), B_BAD_VALUE);
+	ASSERT_EQ(PREFListen(set, CountCall, &count), B_OK);
+
+	std::this_thread::sleep_for(250ms); // polls that see no change
+	EXPECT_EQ(count.calls, 0);
+	SetModificationTime(path, 2000);
+	ASSERT_TRUE(WaitForCalls(count, 1, 5s)) << "the listener was not called within 5 s of a change";
+	EXPECT_EQ(count.lastSet.load(), set);
+	std::this_thread::sleep_for(350ms);
+	EXPECT_EQ(count.calls, 1) << "called again without a new change";
+
+	SetModificationTime(path, 3000);
+	ASSERT_TRUE(WaitForCalls(count, 2, 5s)) << "the second change was not reported within 5 s";
+
+	// Freeing the set stops the listener: no call after it.
+	ASSERT_EQ(PREFDisposeSet(&set), B_OK);
+	int before = count.calls;
+	SetModificationTime(path, 4000);
+	std::this_thread::sleep_for(350ms);
+	EXPECT_EQ(count.calls, before);
+	prefs_private::gPollInterval = prefs_private::kDefaultPollInterval;
+}
+
+TEST_F(PrefsTest, ListenReplacesTheSetsListener)
+{
+	prefs_private::gPollInterval = 100000;
+	PrefSet* set = nullptr;
+	ASSERT_EQ(PREFLoadSet(fApp, "relisten", true, &set), B_OK);
+	std::string path = SetFile("relisten");
+	SetModificationTime(path, 1000);
+	ListenCount first, second;
+	ASSERT_EQ(PREFListen(set, CountCall, &first), B_OK);
+	ASSERT_EQ(PREFListen(set, CountCall, &second), B_OK);
+	SetModificationTime(path, 2000);
+	ASSERT_TRUE(WaitForCalls(second, 1, 5s)) << "the new listener was not called within 5 s";
+	EXPECT_EQ(first.calls, 0);
+	ASSERT_EQ(PREFDisposeSet(&set), B_OK);
+	prefs_private::gPollInterval = prefs_private::kDefaultPollInterval;
+}
+
+namespace {
+
+// A callback that frees its own set: the listener must stop without waiting
+// for itself.
+struct SelfDispose {
+	PrefSet* set = nullptr;
+	std::atomic<status_t> result{1};
+};
+
+void DisposeFromCallback(PrefSet*, void* cookie)
+{
+	SelfDispose* self = static_cast<SelfDispose*>(cookie);
+	if (self->result == 1)
+		self->result = PREFDisposeSet(&self->set);
+}
+
+} // namespace
+
+TEST_F(PrefsTest, CallbackMayFreeItsOwnSet)
+{
+	prefs_private::gPollInterval = 100000;
+	SelfDispose self;
+	ASSERT_EQ(PREFLoadSet(fApp, "selfish", true, &self.set), B_OK);
+	std::string path = SetFile("selfish");
+	SetModificationTime(path, 1000);
+	ASSERT_EQ(PREFListen(self.set, DisposeFromCallback, &self), B_OK);
+	SetModificationTime(path, 2000);
+	auto deadline = std::chrono::steady_clock::now() + 5s;
+	while (self.result == 1 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(10ms);
+	EXPECT_EQ(self.result.load(), B_OK) << "the callback did not run or could not free its set within 5 s";
+	std::this_thread::sleep_for(100ms); // the thread ends and frees its record
+	prefs_private::gPollInterval = prefs_private::kDefaultPollInterval;
+}
