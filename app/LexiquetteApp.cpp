@@ -71,18 +71,12 @@ void KeepDictionaryName(const char* path)
 		sApp->SetDictionaryName(path);
 }
 
-// The setting "dictname": a 0-terminated text; empty when it is missing.
-std::string ConfiguredDictionaryName()
+// The setting "dictname", for the dictionary store's configured dictionary.
+std::string ConfiguredDictionary()
 {
 	if (sApp == nullptr || sApp->SettingsHandle() == nullptr)
 		return std::string();
-	const void* data = nullptr;
-	ssize_t size = 0;
-	if (PREFGetData(sApp->SettingsHandle(), "dictname", &data, &size, nullptr) != 0 || data == nullptr
-		|| size <= 0)
-		return std::string();
-	const char* text = static_cast<const char*>(data);
-	return std::string(text, strnlen(text, size_t(size)));
+	return ConfiguredDictionaryName(sApp->SettingsHandle());
 }
 
 } // namespace
@@ -114,7 +108,7 @@ LexiquetteApp::LexiquetteApp(const char* signature)
 	SetDictQuitCleanup(QuitCleanUp);
 	SetDictAbandonProgram(AbandonAfterFatalError);
 	SetDictNameRecorder(KeepDictionaryName);
-	SetDictConfiguredPath(ConfiguredDictionaryName);
+	SetDictConfiguredPath(ConfiguredDictionary);
 
 	RegisterTextportServer();
 	SetPulseRate(kPulseRate);

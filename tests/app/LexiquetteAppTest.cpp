@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/MessageCodes.h"
 #include "app/TextSources.h"
 #include "checking/CheckRun.h"
+#include "checking/OptionFlags.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
 #include "kit/app/ProgramAlert.h"
@@ -46,6 +48,11 @@ class LexiquetteAppTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		// The application's settings go to a private settings folder.
+		char pattern[] = "/tmp/lxq-app-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		configFolder = pattern;
+		setenv("XDG_CONFIG_HOME", pattern, 1);
 		ResetRun();
 		sAlerts.clear();
 		previousAlert = SetAlertFunction(CaptureAlert);
@@ -60,6 +67,10 @@ protected:
 		delete app;
 		SetAlertFunction(previousAlert);
 		BApplication::SetCommandLineArgs(0, nullptr);
+		options = OptionFlags();
+		unsetenv("XDG_CONFIG_HOME");
+		std::error_code ignored;
+		std::filesystem::remove_all(configFolder, ignored);
 	}
 
 	void Send(uint32 what)
@@ -70,7 +81,24 @@ protected:
 
 	LexiquetteApp* app = nullptr;
 	alert_function previousAlert = nullptr;
+	std::string configFolder;
 };
+
+TEST_F(LexiquetteAppTest, SettingsAreSavedAtExitAndReadAtStart)
+{
+	options.CheckCaps = 0;
+	options.HTML = 1;
+	delete app;
+	app = nullptr;
+	EXPECT_TRUE(std::filesystem::is_regular_file(configFolder + "/_LP_x-vnd.pellory-LXQE/settings"));
+
+	options = OptionFlags();
+	app = new LexiquetteApp(kAppSignature);
+	ASSERT_EQ(app->InitStatus(), 0);
+	EXPECT_EQ(options.CheckCaps, 0);
+	EXPECT_EQ(options.HTML, 1);
+	EXPECT_EQ(options.CheckDup, 1);
+}
 
 TEST_F(LexiquetteAppTest, UnknownMessageIsIgnored)
 {
@@ -200,11 +228,8 @@ TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)
 	EXPECT_EQ(checkRun.runFinishedOnce, 1);
 }
 
-TEST(LexiquetteAppStart, QuitRequestBeforeRunEndsTheLoop)
+TEST_F(LexiquetteAppTest, QuitRequestBeforeRunEndsTheLoop)
 {
-	BApplication::SetCommandLineArgs(1, sArgv);
-	LexiquetteApp* app = new LexiquetteApp(kAppSignature);
-	ASSERT_EQ(app->InitStatus(), 0);
 	std::atomic<bool> returned{false};
 	std::thread watchdog([&] {
 		for (int i = 0; i < 1000 && !returned; i++)
@@ -216,8 +241,6 @@ TEST(LexiquetteAppStart, QuitRequestBeforeRunEndsTheLoop)
 	app->Run();
 	returned = true;
 	watchdog.join();
-	delete app;
-	BApplication::SetCommandLineArgs(0, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/Settings.h"
+#include "checking/OptionFlags.h"
+#include "kit/app/Message.h"
+#include "prefs/Prefs.h"
+
+namespace {
+
+// The program's set "settings" in a private settings folder.
+class SettingsTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/lxq-settings-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fFolder = pattern;
+		setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+		ASSERT_EQ(PREFInit("x-vnd.pellory-LXQE", &fApp), B_OK);
+		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &fSet), B_OK);
+	}
+
+	void TearDown() override
+	{
+		if (fSet != nullptr)
+			PREFDisposeSet(&fSet);
+		PREFShutdown(fApp);
+		unsetenv("XDG_CONFIG_HOME");
+		std::error_code ignored;
+		std::filesystem::remove_all(fFolder, ignored);
+	}
+
+	// Drops the set and loads it from its file again.
+	void LoadFromDisk()
+	{
+		ASSERT_EQ(PREFDisposeSet(&fSet), B_OK);
+		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &fSet), B_OK);
+	}
+
+	std::string fFolder;
+	PrefApp* fApp = nullptr;
+	PrefSet* fSet = nullptr;
+};
+
+// Every flag set to `value`.
+OptionFlags AllFlags(uint8 value)
+{
+	OptionFlags flags;
+	for (const SettingsKey& each : kSettingsKeys)
+		flags.*each.flag = value;
+	return flags;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, EmptySetGivesTheDefaults)
+{
+	OptionFlags flags = AllFlags(9);
+	LoadSettingsFrom(fSet, &flags);
+	const char* on[] = {"CheckCaps", "CheckDup", "CheckNum", "CheckPCap", "doAGuess", "CheckSpcPunc", "CheckAn"};
+	for (const SettingsKey& each : kSettingsKeys) {
+		bool expectedOn = false;
+		for (const char* key : on)
+			expectedOn |= strcmp(key, each.key) == 0;
+		EXPECT_EQ(flags.*each.flag, expectedOn ? 1 : 0) << each.key;
+	}
+}
+
+TEST_F(SettingsTest, SaveWritesEveryFlagAsOneBoolByteToTheSettingsFile)
+{
+	OptionFlags flags;
+	flags.HTML = 1;
+	flags.CheckCaps = 0;
+	SaveSettingsTo(fSet, flags, "/dicts/English");
+	EXPECT_TRUE(std::filesystem::exists(fFolder + "/_LP_x-vnd.pellory-LXQE/settings"));
+	LoadFromDisk();
+
+	for (const SettingsKey& each : kSettingsKeys) {
+		const void* data = nullptr;
+		ssize_t size = 0;
+		type_code type = 0;
+		ASSERT_EQ(PREFGetData(fSet, each.key, &data, &size, &type), B_OK) << each.key;
+		EXPECT_EQ(type, B_BOOL_TYPE) << each.key;
+		EXPECT_EQ(size, 1) << each.key;
+		EXPECT_EQ(*static_cast<const uint8*>(data), flags.*each.flag) << each.key;
+	}
+	const void* data = nullptr;
+	ssize_t size = 0;
+	type_code type = 0;
+	ASSERT_EQ(PREFGetData(fSet, "dictname", &data, &size, &type), B_OK);
+	EXPECT_EQ(type, B_STRING_TYPE);
+	EXPECT_EQ(size, ssize_t(strlen("/dicts/English") + 1));
+	EXPECT_EQ(ConfiguredDictionaryName(fSet), "/dicts/English");
+
+	OptionFlags loaded = AllFlags(9);
+	LoadSettingsFrom(fSet, &loaded);
+	EXPECT_EQ(loaded.HTML, 1);
+	EXPECT_EQ(loaded.CheckCaps, 0);
+}
+
+TEST_F(SettingsTest, StoredTwoLoadsAsOnAndSavesAsOne)
+{
+	uint8 two = 2;
+	ASSERT_EQ(PREFSetData(fSet, "CheckHyph", &two, 1, B_BOOL_TYPE), B_OK);
+	OptionFlags flags;
+	LoadSettingsFrom(fSet, &flags);
+	EXPECT_EQ(flags.CheckHyph, 2);
+	SaveSettingsTo(fSet, flags, nullptr);
+	LoadFromDisk();
+	const void* data = nullptr;
+	ASSERT_EQ(PREFGetData(fSet, "CheckHyph", &data, nullptr, nullptr), B_OK);
+	EXPECT_EQ(*static_cast<const uint8*>(data), 1);
+}
+
+TEST_F(SettingsTest, WithoutADictionaryTheStoredNameStays)
+{
+	ASSERT_EQ(PREFSetData(fSet, "dictname", "/old/dict", 10, B_STRING_TYPE), B_OK);
+	SaveSettingsTo(fSet, OptionFlags(), nullptr);
+	LoadFromDisk();
+	EXPECT_EQ(ConfiguredDictionaryName(fSet), "/old/dict");
+}
+
+TEST_F(SettingsTest, ConfiguredDictionaryNameIsEmptyWhenMissingAndNeverReadsPastTheItem)
+{
+	EXPECT_EQ(ConfiguredDictionaryName(fSet), "");
+	EXPECT_EQ(ConfiguredDictionaryName(nullptr), "");
+	// An item of another type, without its terminating 0.
+	ASSERT_EQ(PREFSetData(fSet, "dictname", "abc", 3, B_RAW_TYPE), B_OK);
+	EXPECT_EQ(ConfiguredDictionaryName(fSet), "abc");
+}
