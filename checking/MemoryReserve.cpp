@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
-#include "checking/DictionaryStandIns.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "dictionary/StorageErrors.h"
 
 MemoryReserve memoryReserve;
 

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 
-#include "checking/DictionaryStandIns.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "dictionary/StorageErrors.h"
 
 WordItem* itemTable = nullptr;
 int16 itemCount = 0;

@@ -5,9 +5,13 @@
 set -euo pipefail
 
 build_pkgs=(build-essential cmake pkg-config)
-run_pkgs=()
+run_pkgs=(wamerican-large)
 test_pkgs=(libgtest-dev libgmock-dev)
 ci_pkgs=(clang libclang-rt-14-dev)
+# The interface kit (cmake -DLXQ_INTERFACE=ON): X11, keyboard, drawing and
+# text libraries, the font, and Xvfb/xdotool/xclip for the end-to-end tests.
+ui_pkgs=(libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
+  fonts-dejavu-core xvfb xdotool xclip)
 
 case "${1:-run}" in
   run) want=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;
@@ -15,6 +19,10 @@ case "${1:-run}" in
   ci) want=("${build_pkgs[@]}" "${run_pkgs[@]}" "${test_pkgs[@]}" "${ci_pkgs[@]}") ;;
   *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
+# Until the interface kit is built by default, its packages come only on request.
+if [ "${LXQ_INTERFACE:-0}" = 1 ] && [ "${1:-run}" != run ]; then
+  want+=("${ui_pkgs[@]}")
+fi
 
 missing=()
 for p in "${want[@]}"; do

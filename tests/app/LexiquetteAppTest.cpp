@@ -17,6 +17,9 @@
 #include "app/TextSources.h"
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
+#include "dictionary/DictBuilder.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
 #include "kit/app/ProgramAlert.h"
@@ -53,6 +56,14 @@ protected:
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		configFolder = pattern;
 		setenv("XDG_CONFIG_HOME", pattern, 1);
+		// The program's folder holds a small dictionary, found at start-up.
+		DictBuildResult built;
+		std::string message;
+		ASSERT_EQ(BuildDictionaryFile((configFolder + "/Test.lxqd").c_str(), {"a", "the", "word"}, &built,
+					  &message),
+			B_OK)
+			<< message;
+		SetDictProgramFolder(pattern);
 		ResetRun();
 		sAlerts.clear();
 		previousAlert = SetAlertFunction(CaptureAlert);
@@ -68,6 +79,8 @@ protected:
 		SetAlertFunction(previousAlert);
 		BApplication::SetCommandLineArgs(0, nullptr);
 		options = OptionFlags();
+		DictClose();
+		SetDictProgramFolder(nullptr);
 		unsetenv("XDG_CONFIG_HOME");
 		std::error_code ignored;
 		std::filesystem::remove_all(configFolder, ignored);

@@ -1,0 +1,298 @@
+#include "dictionary/DictStoreInternal.h"
+
+// Pages are read in blocks of four consecutive pages (2048 bytes of the
+// file from the block's first page on). The table of blocks is sorted by
+// first page; a page is served by the block with the greatest first page
+// not above it. Blocks may overlap, so a written page is copied into every
+// block that holds it.
+
+#include <cstring>
+
+#include "dictionary/DictFileAccess.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "dictionary/StorageErrors.h"
+#include "kit/support/ByteOrder.h"
+
+namespace {
+
+constexpr int32 kProbeSize = 60000;
+constexpr int16 kInitialCacheCapacity = 100;
+constexpr int16 kCacheGrowth = 20;
+
+bool Holds(const CacheEntry& entry, int32 page)
+{
+	return entry.firstPage <= page && page < entry.firstPage + kPagesPerBlock;
+}
+
+// Index of the last entry whose first page is not above `page`, or 0 when
+// there is none (the caller checks the entry).
+int32 Bisect(int32 page)
+{
+	int32 low = 0;
+	int32 high = gDict.cacheCount - 1;
+	int32 found = 0;
+	while (low <= high) {
+		int32 middle = (low + high) / 2;
+		if (gDict.cacheTable[middle].firstPage <= page) {
+			found = middle;
+			low = middle + 1;
+		} else {
+			high = middle - 1;
+		}
+	}
+	return found;
+}
+
+// True on a hit (cacheBlock set); otherwise *insertAt is where a block for
+// `page` goes.
+bool FindBlock(int32 page, int32* insertAt)
+{
+	if (gDict.cacheCount == 0) {
+		*insertAt = 0;
+		return false;
+	}
+	int32 found = Bisect(page);
+	CacheEntry& entry = gDict.cacheTable[found];
+	if (Holds(entry, page)) {
+		entry.useCount++;
+		gDict.cacheBlock = entry.buffer;
+		gDict.cacheBlockFirst = entry.firstPage;
+		*insertAt = found;
+		return true;
+	}
+	*insertAt = found + (entry.firstPage < page ? 1 : 0);
+	return false;
+}
+
+void InsertEntry(int32 at, int32 page, uint8* buffer)
+{
+	memmove(gDict.cacheTable + at + 1, gDict.cacheTable + at, sizeof(CacheEntry) * size_t(gDict.cacheCount - at));
+	gDict.cacheTable[at] = {int16(page), 1, buffer};
+	gDict.cacheCount++;
+}
+
+void RecycleBlock(int32 page)
+{
+	if (gDict.cacheCount == 0)
+		FatalProblem(1100);
+	int32 victim = 0;
+	for (int32 i = 1; i < gDict.cacheCount; i++) {
+		if (gDict.cacheTable[i].useCount < gDict.cacheTable[victim].useCount)
+			victim = i;
+	}
+	gDict.cacheBlock = gDict.cacheTable[victim].buffer;
+	memmove(gDict.cacheTable + victim, gDict.cacheTable + victim + 1,
+		sizeof(CacheEntry) * size_t(gDict.cacheCount - victim - 1));
+	gDict.cacheCount--;
+
+	int32 at = 0;
+	if (gDict.cacheCount > 0) {
+		int32 found = Bisect(page);
+		if (gDict.cacheTable[found].firstPage == page)
+			UnexpectedError(1300, int16(found));
+		at = found + (gDict.cacheTable[found].firstPage < page ? 1 : 0);
+	}
+	if (at < 0)
+		FatalError("Programmer's note: DeAlloc had cpi go neg. cpi=", at);
+	InsertEntry(at, page, gDict.cacheBlock);
+}
+
+void ReadBlock(int32 page)
+{
+	if (gDict.cacheBlock == nullptr)
+		UnexpectedError(9, int16(page));
+	if (page < 0)
+		UnexpectedError(3, int16(page));
+	if (SeekTo(gDict.handle, int32(PageOffset(page)), 0) < 0)
+		UnexpectedError(4, int16(page));
+	if (ReadExact(gDict.handle, gDict.cacheBlock, kBlockSize) != kBlockSize)
+		UnexpectedError(5, int16(page));
+	for (int32 k = 0; k < kPagesPerBlock; k++) {
+		uint8* used = gDict.cacheBlock + k * kSectorSize;
+		uint16 value = ReadBigEndian16(used);
+		memcpy(used, &value, sizeof(value));
+	}
+}
+
+// Makes the block of `page` current, reading it when it is not cached.
+void LoadBlock(int32 page)
+{
+	int32 at;
+	if (FindBlock(page, &at))
+		return;
+	gDict.cacheBlockFirst = int16(page);
+
+	bool read = false;
+	if (at < gDict.cacheCount) {
+		CacheEntry& next = gDict.cacheTable[at];
+		if (next.firstPage - 4 < page && next.firstPage - 4 > 0) {
+			gDict.cacheBlock = next.buffer;
+			next.useCount = 1;
+			next.firstPage = int16(page);
+			read = true;
+		}
+	}
+	if (!read && !gDict.memoryOk) {
+		RecycleBlock(page);
+		read = true;
+	}
+	if (!read) {
+		if (gDict.cacheCount % 8 == 0)
+			ProbeMemory();
+		if (gDict.cacheCount >= gDict.cacheCapacity - 1) {
+			if (!GrowBlock(gDict.cacheTable, gDict.cacheTableSize, int32(sizeof(CacheEntry)) * kCacheGrowth)) {
+				RecycleBlock(page);
+				read = true;
+			} else {
+				gDict.cacheCapacity += kCacheGrowth;
+			}
+		}
+	}
+	if (!read) {
+		uint8* buffer = nullptr;
+		int32 size = 0;
+		if (!GrowBlock(buffer, size, kBlockSize)) {
+			RecycleBlock(page);
+		} else {
+			gDict.cacheBlock = buffer;
+			InsertEntry(at, page, buffer);
+		}
+	}
+	ReadBlock(page);
+}
+
+} // namespace
+
+void ProbeMemory()
+{
+	gDict.memoryOk = TryAllocation(kProbeSize);
+}
+
+void AllocatePageText()
+{
+	FreeBlock(DictPageText);
+	int32 size = 0;
+	if (!GrowBlock(DictPageText, size, gDict.pageCapacity))
+		FatalProblem(1805);
+	if (DictPageText == nullptr)
+		FatalProblem(815);
+	gDict.pageCapacity = size;
+	DictPageText[0] = 0;
+	DictPageLength = 1;
+}
+
+void InitCache()
+{
+	FreeCache();
+	gDict.cacheCount = 0;
+	gDict.cacheCapacity = kInitialCacheCapacity;
+	gDict.cacheTableSize = 0;
+	if (!GrowBlock(gDict.cacheTable, gDict.cacheTableSize, int32(sizeof(CacheEntry)) * kInitialCacheCapacity))
+		FatalProblem(1801);
+}
+
+void EmptyCache()
+{
+	for (int32 i = 0; i < gDict.cacheCount; i++)
+		FreeBlock(gDict.cacheTable[i].buffer);
+	gDict.cacheCount = 0;
+	gDict.cacheBlock = nullptr;
+	gDict.cacheBlockFirst = -32768;
+	gDict.memoryOk = true;
+	gDict.currentPage = -1;
+	gDict.decoded.clear();
+	gDict.decodedWords.clear();
+}
+
+void FreeCache()
+{
+	if (gDict.cacheTable != nullptr)
+		EmptyCache();
+	FreeBlock(gDict.cacheTable);
+	gDict.cacheTableSize = 0;
+	gDict.cacheCapacity = 0;
+}
+
+void ReadPage(int32 page, RawPage* destination)
+{
+	LoadBlock(page);
+	if (page < gDict.cacheBlockFirst || page > gDict.cacheBlockFirst + 3)
+		FatalError("Bad BasePage", 1492);
+	const uint8* source = gDict.cacheBlock + (page - gDict.cacheBlockFirst) * kSectorSize;
+	memcpy(&destination->pageUsed, source, sizeof(destination->pageUsed));
+	memcpy(destination->stream, source + 2, kPageStreamSize);
+}
+
+void WritePage(int32 page, const RawPage& source)
+{
+	uint8 file[kSectorSize];
+	PageToFile(source, file);
+	if (!WriteDictBytes(PageOffset(page), file, kSectorSize))
+		return;
+	if (size_t(page) < gDict.decoded.size())
+		gDict.decoded[size_t(page)].clear();
+	bool cached = false;
+	for (int32 i = 0; i < gDict.cacheCount; i++) {
+		CacheEntry& entry = gDict.cacheTable[i];
+		if (!Holds(entry, page))
+			continue;
+		uint8* target = entry.buffer + (page - entry.firstPage) * kSectorSize;
+		memcpy(target, &source.pageUsed, sizeof(source.pageUsed));
+		memcpy(target + 2, source.stream, kPageStreamSize);
+		cached = true;
+	}
+	if (!cached) {
+		RawPage copy;
+		ReadPage(page, &copy);
+	}
+}
+
+void LoadPage(int32 page)
+{
+	if (page == gDict.currentPage)
+		return;
+	DictFlushPage();
+	ReadPage(page, &gDict.rawPage);
+	gDict.currentPage = int16(page);
+	if (gDict.decoded.size() <= size_t(page)) {
+		gDict.decoded.resize(size_t(page) + 1);
+		gDict.decodedWords.resize(size_t(page) + 1);
+	}
+	std::string& kept = gDict.decoded[size_t(page)];
+	if (!kept.empty() && int32(kept.size()) < gDict.pageCapacity) {
+		memcpy(DictPageText, kept.data(), kept.size());
+		DictPageLength = int32(kept.size());
+		DictWordsInPage = gDict.decodedWords[size_t(page)];
+		return;
+	}
+	DictWordsInPage = DecodePage(gDict.rawPage, DictPageText, gDict.pageCapacity, DictPageLength);
+	kept.assign(DictPageText, size_t(DictPageLength));
+	gDict.decodedWords[size_t(page)] = DictWordsInPage;
+}
+
+bool DictPageInMemory()
+{
+	return gDict.open && gDict.currentPage >= 0;
+}
+
+void AllocateTransferBuffer()
+{
+	EmptyCache();
+	for (int32 pages = 16; pages >= 1; pages /= 2) {
+		int32 size = 0;
+		if (GrowBlock(gDict.transfer, size, pages * kSectorSize)) {
+			gDict.transferSize = size;
+			gDict.transferPages = pages;
+			return;
+		}
+	}
+	FatalProblem(2181);
+}
+
+void FreeTransferBuffer()
+{
+	FreeBlock(gDict.transfer);
+	gDict.transferSize = 0;
+	gDict.transferPages = 0;
+}

@@ -1,0 +1,225 @@
+#include "dictionary/DictStore.h"
+
+// Finding words: the master index names the page that can hold a word,
+// then the page's words are searched. Both are 0-separated lists searched
+// by bisection over byte offsets, without any per-word table.
+
+#include <cstring>
+
+#include "dictionary/CharacterTables.h"
+#include "dictionary/DictStoreInternal.h"
+#include "dictionary/StorageErrors.h"
+
+namespace {
+
+inline uint8 UpperAscii(uint8 b)
+{
+	return (b >= 'a' && b <= 'z') ? uint8(b - 32) : b;
+}
+
+int16 CompareBuiltIn(const uint8* key, const uint8* word)
+{
+	int result = 0;
+	for (;; key++, word++) {
+		uint8 k = *key;
+		uint8 w = *word;
+		if (k == w) {
+			if (k == 0)
+				return int16(result);
+			continue;
+		}
+		int difference = int(k) - int(w);
+		bool caseOnly = difference == 32 || difference == -32;
+		if (result != difference && result != -difference)
+			result = caseOnly ? difference : int(UpperAscii(k)) - int(UpperAscii(w));
+		if (!caseOnly || k == 0 || w == 0)
+			return int16(result);
+	}
+}
+
+// Bisection over a 0-separated list text[0..end], where text[0] and
+// text[end] are 0 bytes and each item's word starts `skip` bytes after the
+// 0 byte before it. Returns the offset of the 0 byte before the item equal
+// to key, else before the item with the greatest word below key, else 0
+// (the first item). *exact tells whether the item is equal.
+int32 SearchList(const char* text, int32 end, int32 skip, const char* key, bool* exact)
+{
+	int32 low = 0;
+	int32 high = end;
+	int32 best = 0;
+	*exact = false;
+	while (low < high) {
+		int32 probe = low + (high - low) / 2;
+		while (probe > low && text[probe] != 0)
+			probe--;
+		// Entries are at least `skip` bytes long in a sound list; a short
+		// one compares as the empty word.
+		int32 itemStart = probe + skip;
+		const char* item = text + itemStart;
+		if (skip > 1 && (itemStart > end || text[probe + 1] == 0 || text[probe + 2] == 0))
+			item = "";
+		int16 order = DictCompare(key, item);
+		if (order == 0) {
+			*exact = true;
+			return probe;
+		}
+		if (order > 0) {
+			best = probe;
+			int32 itemEnd = probe + 1;
+			while (itemEnd < end && text[itemEnd] != 0)
+				itemEnd++;
+			low = itemEnd;
+		} else {
+			high = probe;
+		}
+	}
+	return best;
+}
+
+// The page after where `key`'s entry stood before it was removed.
+int32 PageAfterRemovedKey(const char* key)
+{
+	bool exact;
+	int32 z = FindKey(key, &exact);
+	if (DictCompare(key, reinterpret_cast<const char*>(gDict.KeyArea()) + z + 3) < 0)
+		return EntryPageAt(z);
+	int32 end = EntryEnd(z);
+	return end >= gDict.keyAreaEnd ? -1 : EntryPageAt(end);
+}
+
+} // namespace
+
+int16 DictCompare(const char* key, const char* word)
+{
+	return DictCompareForLanguage(gDict.dictLanguage, key, word);
+}
+
+int16 DictCompareForLanguage(int16 language, const char* key, const char* word)
+{
+	if (language > 1)
+		return CompareAccented(key, word);
+	return CompareBuiltIn(reinterpret_cast<const uint8*>(key), reinterpret_cast<const uint8*>(word));
+}
+
+int32 FindKey(const char* word, bool* exact)
+{
+	return SearchList(reinterpret_cast<const char*>(gDict.KeyArea()), gDict.keyAreaEnd, 3, word, exact);
+}
+
+int32 EntryEnd(int32 z)
+{
+	const uint8* keys = gDict.KeyArea();
+	int32 end = z + 1;
+	while (end < gDict.keyAreaEnd && keys[end] != 0)
+		end++;
+	return end;
+}
+
+int32 EntryPageAt(int32 z)
+{
+	return DecodePageNo(gDict.KeyArea() + z + 1);
+}
+
+int32 FindEntryOfPage(int32 page)
+{
+	for (int32 z = 0; z < gDict.keyAreaEnd; z = EntryEnd(z)) {
+		if (EntryPageAt(z) == page)
+			return z;
+	}
+	return -1;
+}
+
+bool DictLookup(const char* word, int32& pos)
+{
+	// Without an open dictionary nothing is found and no page is loaded.
+	if (!gDict.open) {
+		pos = 0;
+		DictLastFound = false;
+		return false;
+	}
+	bool exact;
+	int32 page = EntryPageAt(FindKey(word, &exact));
+	if (page != gDict.currentPage && DictPageDirty) {
+		// Writing the changed page back may split it and renumber pages.
+		DictFlushPage();
+		page = EntryPageAt(FindKey(word, &exact));
+	}
+	if (page > gDict.lastPage || page < 0) {
+		DictFlushPage();
+		UnexpectedError(6, int16(page));
+	}
+	LoadPage(page);
+	int32 z = SearchList(DictPageText, DictPageLength - 1, 1, word, &exact);
+	pos = z + 1;
+	DictLastFound = exact;
+	return exact;
+}
+
+int16 DictPageAfter(const char* word)
+{
+	if (!gDict.open)
+		return -1;
+	bool exact;
+	int32 z = FindKey(word, &exact);
+	int32 end = EntryEnd(z);
+	if (end >= gDict.keyAreaEnd)
+		return -1;
+	return int16(EntryPageAt(end));
+}
+
+void DictWalkReset()
+{
+	gDict.walkMark = 0;
+}
+
+int32 DictWalk(int32 pos)
+{
+	if (!gDict.open)
+		return -1;
+	if (pos < DictPageLength)
+		return pos;
+	if (DictPageDirty)
+		DictFlushPage();
+	int32 page = DictPageLength > 1 ? DictPageAfter(DictPageText + 1) : PageAfterRemovedKey(DictEmptiedPageKey());
+	if (page <= gDict.walkMark)
+		return -1;
+	if (page > gDict.lastPage) {
+		DictFlushPage();
+		UnexpectedError(6, int16(page));
+	}
+	gDict.walkMark = page;
+	LoadPage(page);
+	return 1;
+}
+
+int16 DictFindEntry(const char* word)
+{
+	if (!gDict.open)
+		return 0;
+	bool exact;
+	int32 found = FindKey(word, &exact);
+	int16 entry = 0;
+	for (int32 z = 0; z < found; z = EntryEnd(z))
+		entry++;
+	return entry;
+}
+
+const char* DictEntryKey(int16 entry)
+{
+	if (!gDict.open || entry < 0 || entry > gDict.lastEntry)
+		return nullptr;
+	int32 z = 0;
+	for (int16 k = 0; k < entry; k++)
+		z = EntryEnd(z);
+	return reinterpret_cast<const char*>(gDict.KeyArea()) + z + 3;
+}
+
+int16 DictEntryPage(int16 entry)
+{
+	if (!gDict.open || entry < 0 || entry > gDict.lastEntry)
+		return -1;
+	int32 z = 0;
+	for (int16 k = 0; k < entry; k++)
+		z = EntryEnd(z);
+	return int16(EntryPageAt(z));
+}

@@ -1,0 +1,287 @@
+#include "dictionary/DictStore.h"
+
+// Opening a dictionary: the header checks, the master index and page map
+// (their writer is WriteIndex in DictStore.cpp), the structural checks that
+// keep a damaged file from sending the store out of its buffers, and the
+// search for a dictionary when the wanted one cannot be opened.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dictionary/CharacterTables.h"
+#include "dictionary/DictFileAccess.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStoreInternal.h"
+#include "dictionary/StorageErrors.h"
+#include "kit/app/ProgramAlert.h"
+#include "kit/storage/Directory.h"
+#include "kit/storage/Entry.h"
+#include "kit/storage/Node.h"
+#include "kit/storage/NodeInfo.h"
+#include "kit/storage/StorageDefs.h"
+#include "kit/support/ByteOrder.h"
+
+namespace {
+
+constexpr const char* kSectorInitText = "Error with dictionary sector initialization. errno = ";
+constexpr const char* kReadInitText = "Error reading dictionary initialization ";
+constexpr const char* kIndexInitText = "Problem initializing dictionary. errno = ";
+constexpr const char* kPageMapText = "Error with dictionary, ";
+
+bool ReadIndexBlock()
+{
+	if (SeekTo(gDict.handle, int32(PageOffset(gDict.lastPage + 1)), 0) < 0)
+		FatalError(kIndexInitText, PlatformError());
+	uint8 fields[kIndexFieldsSize];
+	if (ReadExact(gDict.handle, fields, kIndexFieldsSize) != kIndexFieldsSize)
+		FatalError(kIndexInitText, PlatformError());
+	if (ReadExact(gDict.handle, gDict.KeyArea(), gDict.indexCapacity + 4) != gDict.indexCapacity + 4)
+		FatalError(kIndexInitText, PlatformError());
+	std::vector<uint8> map(size_t(gDict.pageMapSize));
+	if (ReadExact(gDict.handle, map.data(), gDict.pageMapSize) != gDict.pageMapSize)
+		FatalError(kPageMapText, PlatformError());
+	for (int32 k = 0; k <= gDict.lastPage; k++)
+		gDict.pageMap[k] = int16(ReadBigEndian16(map.data() + 2 * k));
+
+	int32 lastPageCopy = ReadBigEndian16(fields);
+	gDict.wordCount = ReadBigEndian32(fields + 2);
+	gDict.lastEntry = int16(ReadBigEndian16(fields + 6));
+	gDict.keyAreaEnd = ReadBigEndian16(fields + 8);
+	return lastPageCopy == gDict.lastPage;
+}
+
+// Checks everything the store relies on to stay inside its buffers: the
+// key area's terminators and offsets, page codes within the file, each page
+// named once. Free slots of the page map that do not list exactly the
+// unnamed pages are rebuilt in memory.
+bool IndexIsSound()
+{
+	const uint8* keys = gDict.KeyArea();
+	int32 end = gDict.keyAreaEnd;
+	if (end <= 0 || end > gDict.indexCapacity + 3 || keys[0] != 0 || keys[end] != 0)
+		return false;
+	if (gDict.lastEntry < 0 || gDict.lastEntry > gDict.lastPage)
+		return false;
+	std::vector<bool> named(size_t(gDict.lastPage + 1), false);
+	int32 entries = 0;
+	int32 z = 0;
+	while (z < end) {
+		int32 stop = z + 1;
+		while (stop < end && keys[stop] != 0)
+			stop++;
+		if (stop < z + 3)
+			return false;
+		int32 page = DecodePageNo(keys + z + 1);
+		if (page < 0 || page > gDict.lastPage || named[size_t(page)])
+			return false;
+		named[size_t(page)] = true;
+		entries++;
+		z = stop;
+	}
+	if (entries != gDict.lastEntry + 1)
+		return false;
+
+	bool mapSound = true;
+	std::vector<bool> listed(size_t(gDict.lastPage + 1), false);
+	for (int32 k = gDict.lastEntry + 1; k <= gDict.lastPage; k++) {
+		int32 page = gDict.pageMap[k];
+		if (page < 0 || page > gDict.lastPage || named[size_t(page)] || listed[size_t(page)]) {
+			mapSound = false;
+			break;
+		}
+		listed[size_t(page)] = true;
+	}
+	if (!mapSound) {
+		int32 slot = gDict.lastEntry + 1;
+		for (int32 page = 0; page <= gDict.lastPage; page++) {
+			if (!named[size_t(page)])
+				gDict.pageMap[slot++] = int16(page);
+		}
+	}
+	return true;
+}
+
+bool AllocateIndex()
+{
+	FreeBlock(gDict.indexBlock);
+	FreeBlock(gDict.pageMap);
+	gDict.indexBlockSize = 0;
+	gDict.pageMapSize = 0;
+	if (!GrowBlock(gDict.indexBlock, gDict.indexBlockSize, gDict.indexCapacity + kIndexBlockExtra))
+		FatalProblem(813);
+	int32 mapSize = 0;
+	if (!GrowBlock(gDict.pageMap, mapSize, (gDict.lastPage + 1) * 2))
+		FatalProblem(813);
+	gDict.pageMapSize = mapSize;
+	return true;
+}
+
+void ResetState()
+{
+	ReleaseDictionary();
+	gDict.locked = false;
+	gDict.walkMark = 0;
+	gDict.dictLanguage = 1;
+}
+
+bool Contains(const std::vector<std::string>& paths, const std::string& path)
+{
+	return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+std::string FindDictionaryExcept(const std::vector<std::string>& skip)
+{
+	std::string folder = DictProgramFolder();
+	BDirectory directory(folder.c_str());
+	if (folder.empty() || directory.InitCheck() != B_OK) {
+		ShowAlert("Error in scanning for dictionaries");
+		return std::string();
+	}
+	BEntry entry;
+	for (;;) {
+		status_t status = directory.GetNextEntry(&entry, false);
+		if (status == B_ENTRY_NOT_FOUND)
+			return std::string();
+		if (status != B_OK) {
+			ShowAlert("Error in scanning for dictionaries");
+			return std::string();
+		}
+		if (!entry.IsFile())
+			continue;
+		BNode node(&entry);
+		BNodeInfo info(&node);
+		char type[B_MIME_TYPE_LENGTH];
+		if (node.InitCheck() != B_OK || info.GetType(type) != B_OK || strcmp(type, kDictionaryFileType) != 0)
+			continue;
+		std::string path = entry.PathName();
+		if (!Contains(skip, path))
+			return path;
+	}
+}
+
+[[noreturn]] void GiveUp()
+{
+	const char* text = "Run Lexiquette when Dictionary is available. ";
+	ShowAlert(text);
+	if (!InFatalPath())
+		RunDictQuitCleanup();
+	RunDictAbandonProgram(text);
+}
+
+} // namespace
+
+bool ReadHeader(bool skipWriteTest)
+{
+	if (SeekTo(gDict.handle, 0, 0) < 0)
+		FatalError(kSectorInitText, PlatformError());
+	uint8 bytes[kHeaderSize];
+	if (ReadExact(gDict.handle, bytes, 2) != 2)
+		FatalError(kReadInitText, PlatformError());
+	if (!skipWriteTest) {
+		if (SeekTo(gDict.handle, 0, 0) < 0)
+			FatalError(kSectorInitText, PlatformError());
+		if (WriteAll(gDict.handle, bytes, 2) != 2)
+			DiskErrorOrLocked(PlatformError());
+		if (SeekTo(gDict.handle, 2, 0) < 0)
+			FatalError(kSectorInitText, PlatformError());
+	}
+	if (ReadExact(gDict.handle, bytes + 2, 4) != 4)
+		FatalError(kReadInitText, PlatformError());
+	gDict.lastPage = ReadBigEndian16(bytes);
+	gDict.indexCapacity = ReadBigEndian16(bytes + 2);
+	gDict.dictLanguage = int16(ReadBigEndian16(bytes + 4));
+	if (gDict.dictLanguage == 0) {
+		ShowAlert("The Dictionary is incompatible with Lexiquette");
+		return false;
+	}
+	// Page numbers stay below 32768 and the index block's size fits 16 bits.
+	if (gDict.lastPage > kLastPageLimit || gDict.indexCapacity + kIndexBlockExtra > 0xFFFF)
+		return false;
+	return AllocateIndex();
+}
+
+dict_open_status DictOpenFile(const char* path, dict_access access, int32* error)
+{
+	DictClose();
+	ResetState();
+	AllocatePageText();
+	InitCache();
+
+	int handle = access == DICT_READ_ONLY ? OpenReadOnly(path) : OpenReadWrite(path);
+	bool readOnly = access == DICT_READ_ONLY;
+	if (handle < 0 && access == DICT_READ_WRITE && IsWriteProtectionError(PlatformError())) {
+		handle = OpenReadOnly(path);
+		if (handle >= 0) {
+			readOnly = true;
+			gDict.locked = true;
+		}
+	}
+	if (handle < 0) {
+		if (error != nullptr)
+			*error = PlatformError();
+		return DICT_OPEN_FAILED;
+	}
+	gDict.handle = handle;
+	gDict.readOnly = readOnly;
+	gDict.locked = gDict.locked || readOnly;
+	if (!ReadHeader(readOnly) || !ReadIndexBlock() || !IndexIsSound()) {
+		ResetState();
+		return DICT_OPEN_INVALID;
+	}
+	gDict.path = path;
+	gDict.open = true;
+
+	SetupCharacterTables(gDict.dictLanguage);
+	gDict.memoryOk = true;
+	int32 pos;
+	DictLookup("a", pos);
+	Normalise();
+	return DICT_OPEN_OK;
+}
+
+std::string FindDictionaryInProgramFolder()
+{
+	return FindDictionaryExcept({});
+}
+
+void DictOpen(int16 mode, const char* path)
+{
+	DictClose();
+	std::string configured = ConfiguredDictionaryPath();
+	std::string candidate = mode == 0 ? configured : mode == 1 && path != nullptr ? std::string(path) : std::string();
+	bool scanFolder = mode != 2;
+	bool afterCancel = false;
+	std::vector<std::string> failed;
+	for (;;) {
+		if (!candidate.empty()) {
+			dict_open_status status = DictOpenFile(candidate.c_str(), DICT_READ_WRITE, nullptr);
+			if (status == DICT_OPEN_OK) {
+				RecordDictionaryName(candidate.c_str());
+				return;
+			}
+			if (status == DICT_OPEN_INVALID)
+				ShowAlert("Not a valid dictionary.");
+			failed.push_back(candidate);
+			if (afterCancel)
+				break;
+			candidate.clear();
+		}
+		if (scanFolder)
+			candidate = FindDictionaryExcept(failed);
+		scanFolder = true;
+		if (!candidate.empty())
+			continue;
+		candidate = AskForDictionary();
+		if (!candidate.empty())
+			continue;
+		candidate = configured;
+		afterCancel = true;
+		if (candidate.empty() || Contains(failed, candidate))
+			break;
+	}
+	ResetState();
+	GiveUp();
+}

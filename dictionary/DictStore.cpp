@@ -1,0 +1,142 @@
+#include "dictionary/DictStore.h"
+
+// The store's record, the header and index I/O, and the views of the open
+// dictionary. The file layout is described in DictFormat.h; WriteIndex is
+// the writer of the header, the master index block and the page map, and
+// ReadHeader with ReadIndexBlock (DictOpen.cpp) their reader.
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "dictionary/DictFileAccess.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStoreInternal.h"
+#include "dictionary/StorageErrors.h"
+#include "kit/support/ByteOrder.h"
+
+BLocker DictStoreLock("dictionary store");
+
+char* DictPageText = nullptr;
+int32 DictPageLength = 0;
+int16 DictWordsInPage = 0;
+bool DictLastFound = false;
+bool DictPageDirty = false;
+
+const char* const kDictionaryFileType = "application/x-vnd.Pellory-DICT";
+
+DictStoreState gDict;
+
+bool WriteDictBytes(int64 offset, const void* data, int32 length)
+{
+	if (gDict.readOnly) {
+		DiskErrorOrLocked(B_READ_ONLY_DEVICE);
+		return false;
+	}
+	if (SeekTo(gDict.handle, int32(offset), 0) < 0) {
+		DiskErrorOrLocked(PlatformError());
+		return false;
+	}
+	errno = 0;
+	if (WriteAll(gDict.handle, data, length) != length) {
+		int32 error = PlatformError();
+		DiskErrorOrLocked(error != 0 ? error : B_DEVICE_FULL);
+		return false;
+	}
+	return true;
+}
+
+void WriteIndex()
+{
+	if (gDict.handle < 0)
+		return;
+	uint8 header[kHeaderSize];
+	WriteBigEndian16(header, uint16(gDict.lastPage));
+	WriteBigEndian16(header + 2, uint16(gDict.indexCapacity));
+	WriteBigEndian16(header + 4, uint16(gDict.dictLanguage));
+	if (!WriteDictBytes(0, header, kHeaderSize))
+		return;
+
+	int32 blockSize = gDict.indexCapacity + kIndexBlockExtra;
+	int32 mapSize = (gDict.lastPage + 1) * 2;
+	std::vector<uint8> bytes(size_t(blockSize + mapSize));
+	WriteBigEndian16(bytes.data(), uint16(gDict.lastPage));
+	WriteBigEndian32(bytes.data() + 2, gDict.wordCount);
+	WriteBigEndian16(bytes.data() + 6, uint16(gDict.lastEntry));
+	WriteBigEndian16(bytes.data() + 8, uint16(gDict.keyAreaEnd));
+	memcpy(bytes.data() + kIndexFieldsSize, gDict.KeyArea(), size_t(gDict.indexCapacity + 4));
+	for (int32 k = 0; k <= gDict.lastPage; k++)
+		WriteBigEndian16(bytes.data() + blockSize + 2 * k, uint16(gDict.pageMap[k]));
+	if (!WriteDictBytes(PageOffset(gDict.lastPage + 1), bytes.data(), int32(bytes.size())))
+		return;
+	gDict.indexDirty = false;
+}
+
+void ReleaseDictionary()
+{
+	FreeCache();
+	FreeTransferBuffer();
+	FreeBlock(DictPageText);
+	FreeBlock(gDict.indexBlock);
+	FreeBlock(gDict.pageMap);
+	CloseHandle(gDict.handle);
+	gDict.indexBlockSize = 0;
+	gDict.pageMapSize = 0;
+	gDict.open = false;
+	gDict.readOnly = false;
+	gDict.indexDirty = false;
+	gDict.path.clear();
+	gDict.currentPage = -1;
+	gDict.lastEntry = -1;
+	gDict.keyAreaEnd = 0;
+	gDict.lastPage = 0;
+	DictPageLength = 0;
+	DictWordsInPage = 0;
+	DictPageDirty = false;
+	DictLastFound = false;
+}
+
+bool DictIsOpen()
+{
+	return gDict.open;
+}
+
+const char* DictPath()
+{
+	return gDict.path.c_str();
+}
+
+int16 DictLastPage()
+{
+	return int16(gDict.lastPage);
+}
+
+int16 DictLastEntry()
+{
+	return int16(gDict.lastEntry);
+}
+
+int16 DictLanguage()
+{
+	return gDict.dictLanguage;
+}
+
+uint16 DictIndexCapacity()
+{
+	return uint16(gDict.indexCapacity);
+}
+
+uint16 DictKeyAreaEnd()
+{
+	return uint16(gDict.keyAreaEnd);
+}
+
+uint32 DictWordCount()
+{
+	return gDict.wordCount;
+}
+
+int16 DictCurrentPage()
+{
+	return gDict.currentPage;
+}

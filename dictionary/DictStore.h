@@ -1,0 +1,129 @@
+#pragma once
+
+// The dictionary store: the one open dictionary file, its page cache, the
+// current page and the master index, as plain procedures over one
+// process-wide record.
+//
+// Threads: the store takes no lock of its own. Every caller, on any thread,
+// holds DictStoreLock (re-entrant) for the whole of its use of the store,
+// including its reads of DictPageText, DictPageLength, DictWordsInPage,
+// DictLastFound and DictPageDirty after an operation.
+//
+// Failures never come back as codes: recoverable ones are shown with
+// ShowAlert, the rest take the fatal path (StorageErrors.h), which closes
+// the dictionary (saving what it can) and abandons the program through the
+// hooks of DictHooks.h.
+//
+// Words are 0-terminated Mac Roman byte strings. A position (`pos`) is an
+// offset into DictPageText pointing at the first byte of a word.
+
+#include <string>
+
+#include "kit/support/Locker.h"
+#include "kit/support/SupportDefs.h"
+
+extern BLocker DictStoreLock;
+
+// The current page, decoded: a 0 byte, then each word and its 0 byte.
+extern char* DictPageText;
+// Bytes of DictPageText in use, the leading 0 included (1 for an empty page).
+extern int32 DictPageLength;
+extern int16 DictWordsInPage;
+// Whether the last DictLookup found its word.
+extern bool DictLastFound;
+// The current page was changed since it was decoded.
+extern bool DictPageDirty;
+
+// mode 0: the configured dictionary (hook "dictname"); 1: `path`; 2: no
+// candidate and no folder scan, the user is asked at once. Falls back to
+// the first dictionary of the program's folder, then to asking the user;
+// without any it ends the program ("Run Lexiquette when Dictionary is
+// available. ").
+void DictOpen(int16 mode, const char* path);
+
+// The first entry of the program's folder, in directory order (links not
+// followed), whose file type is the dictionary type; empty when none.
+std::string FindDictionaryInProgramFolder();
+
+// The file type of dictionary files.
+extern const char* const kDictionaryFileType;
+
+// Negative when key sorts before word, positive after, 0 only for equal
+// bytes; the collation of the open dictionary's language.
+int16 DictCompare(const char* key, const char* word);
+// The same for a given language (1: built in; 2 and above: CompareAccented).
+int16 DictCompareForLanguage(int16 language, const char* key, const char* word);
+
+// Finds the page that can hold `word`, makes it current and searches it.
+// pos is the word's offset when found; otherwise that of the greatest word
+// before it, or 1 when it sorts before every word of the page.
+bool DictLookup(const char* word, int32& pos);
+
+// The page the master index lists after the page where `word` belongs, or
+// -1 when that is the last page.
+int16 DictPageAfter(const char* word);
+
+void DictWalkReset();
+// pos while it is inside the current page; otherwise moves to the next page
+// and returns 1, or -1 at the end (or when the next page is not above the
+// walk mark).
+int32 DictWalk(int32 pos);
+
+// The user's Add Word: alerts when locked or too long (cut to 50 bytes).
+void DictAddWord(const char* text);
+// Puts the word into the current page in memory unless it is there already
+// or holds a byte that cannot be stored.
+void DictInsertWord(const char* word);
+// Removes `word`, found at `pos` by a DictLookup just before; nothing when
+// the word at pos is not `word`.
+void DictDeleteWord(const char* word, int32 pos);
+
+bool DictIsLocked();
+void DictMarkLocked();
+
+// Writes the current page back while it has changes.
+void DictFlushPage();
+// Writes the index and the current page; nothing once a check run has
+// finished (DictHooks' runFinishedOnce).
+void DictSave();
+// Saves everything pending (whatever runFinishedOnce says), frees the cache
+// and every buffer, and closes the file. Nothing when no dictionary is open.
+void DictClose();
+
+// Tries a 60000-byte allocation and records whether the cache may grow.
+void ProbeMemory();
+// True when a page is current (decoded in DictPageText).
+bool DictPageInMemory();
+
+// Read-only views of the open dictionary, for the dictionary view and lxq.
+bool DictIsOpen();
+const char* DictPath();
+int16 DictLastPage();
+int16 DictLastEntry();
+int16 DictLanguage();
+uint16 DictIndexCapacity();
+uint16 DictKeyAreaEnd();
+uint32 DictWordCount();
+int16 DictCurrentPage();
+// The number of the last entry whose key sorts at or before `word`, 0 when
+// none does.
+int16 DictFindEntry(const char* word);
+// The key of entry k (0..DictLastEntry()), or null.
+const char* DictEntryKey(int16 entry);
+// The page named by entry k, or -1.
+int16 DictEntryPage(int16 entry);
+
+enum dict_access {
+	DICT_READ_WRITE, // read-write, falling back to read-only (locked)
+	DICT_READ_ONLY,
+};
+
+enum dict_open_status {
+	DICT_OPEN_OK,
+	DICT_OPEN_FAILED, // the file cannot be opened; *error holds the platform error
+	DICT_OPEN_INVALID, // not a dictionary
+};
+
+// Opens exactly `path` (no folder scan, no asking, no name recorded),
+// closing the open dictionary first. For tools; DictOpen is built on it.
+dict_open_status DictOpenFile(const char* path, dict_access access, int32* error);

@@ -1,0 +1,203 @@
+#include "dictionary/DictVerify.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "dictionary/CharacterTables.h"
+#include "dictionary/DictFormat.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "kit/support/ByteOrder.h"
+
+namespace {
+
+std::string Format(const char* format, long a = 0, long b = 0, long c = 0)
+{
+	char buffer[256];
+	snprintf(buffer, sizeof(buffer), format, a, b, c);
+	return buffer;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8>* bytes, std::string* message)
+{
+	FILE* in = fopen(path, "rb");
+	if (in == nullptr) {
+		*message = std::string(path) + ": " + strerror(errno);
+		return false;
+	}
+	uint8 chunk[65536];
+	size_t got;
+	while ((got = fread(chunk, 1, sizeof(chunk), in)) > 0)
+		bytes->insert(bytes->end(), chunk, chunk + got);
+	bool failed = ferror(in) != 0;
+	fclose(in);
+	if (failed)
+		*message = std::string(path) + ": read error";
+	return !failed;
+}
+
+struct PageWords {
+	std::vector<std::string> words;
+};
+
+} // namespace
+
+bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::string* message)
+{
+	std::vector<uint8> file;
+	if (!ReadWholeFile(path, &file, message))
+		return false;
+	figures->fileLength = int64(file.size());
+	if (file.size() < size_t(kHeaderSize)) {
+		*message = "the file is shorter than its header";
+		return false;
+	}
+	int32 lastPage = ReadBigEndian16(file.data());
+	int32 capacity = ReadBigEndian16(file.data() + 2);
+	int32 language = int16(ReadBigEndian16(file.data() + 4));
+	figures->lastPage = lastPage;
+	figures->indexCapacity = capacity;
+	figures->language = language;
+	if (language == 0) {
+		*message = "language 0: not a dictionary of this program";
+		return false;
+	}
+	if (lastPage > kLastPageLimit) {
+		*message = Format("lastPage %ld is not below 32768", lastPage);
+		return false;
+	}
+	int64 indexAt = PageOffset(lastPage + 1);
+	int64 blockSize = capacity + kIndexBlockExtra;
+	int64 mapSize = (lastPage + 1) * 2;
+	if (int64(file.size()) < indexAt + blockSize + mapSize) {
+		*message = Format("the file is %ld bytes long, its header needs %ld", long(file.size()),
+			long(indexAt + blockSize + mapSize));
+		return false;
+	}
+	const uint8* block = file.data() + indexAt;
+	figures->wordCount = ReadBigEndian32(block + 2);
+	int32 lastEntry = int16(ReadBigEndian16(block + 6));
+	int32 keyAreaEnd = ReadBigEndian16(block + 8);
+	figures->lastEntry = lastEntry;
+	figures->keyAreaEnd = keyAreaEnd;
+	if (int32(ReadBigEndian16(block)) != lastPage) {
+		*message = Format("the index's copy of lastPage is %ld, the header's %ld", ReadBigEndian16(block), lastPage);
+		return false;
+	}
+	if (int64(file.size()) < PageOffset(lastPage) + kBlockSize) {
+		*message = Format("the file ends %ld bytes after the start of page %ld; block reads need 2048",
+			long(int64(file.size()) - PageOffset(lastPage)), lastPage);
+		return false;
+	}
+	const uint8* keys = block + kIndexFieldsSize;
+	if (keyAreaEnd <= 0 || keyAreaEnd > capacity + 3 || keys[0] != 0 || keys[keyAreaEnd] != 0) {
+		*message = Format("keyAreaEnd %ld does not end an entry in a key area of %ld bytes", keyAreaEnd, capacity + 4);
+		return false;
+	}
+	if (keyAreaEnd > capacity - 100) {
+		*message = Format("keyAreaEnd %ld is not 100 bytes below indexCapacity %ld", keyAreaEnd, capacity);
+		return false;
+	}
+	if (lastEntry < 0 || lastEntry > lastPage) {
+		*message = Format("lastEntry %ld is outside 0..lastPage %ld", lastEntry, lastPage);
+		return false;
+	}
+
+	SetupCharacterTables(int16(language));
+	std::vector<int32> named(size_t(lastPage + 1), -1);
+	std::string previousLast;
+	int32 entry = 0;
+	int32 totalWords = 0;
+	char* text = nullptr;
+	int32 textCapacity = 0;
+	struct TextGuard {
+		char*& text;
+		~TextGuard() { FreeBlock(text); }
+	} guard{text};
+	for (int32 z = 0; z < keyAreaEnd; entry++) {
+		int32 stop = z + 1;
+		while (stop < keyAreaEnd && keys[stop] != 0)
+			stop++;
+		if (stop < z + 3) {
+			*message = Format("entry %ld at key offset %ld is too short for a page code", entry, z);
+			return false;
+		}
+		int32 page = DecodePageNo(keys + z + 1);
+		const char* key = reinterpret_cast<const char*>(keys + z + 3);
+		if (page < 0 || page > lastPage) {
+			*message = Format("entry %ld names page %ld, above lastPage %ld", entry, page, lastPage);
+			return false;
+		}
+		if (named[size_t(page)] >= 0) {
+			*message = Format("page %ld is named by entries %ld and %ld", page, named[size_t(page)], entry);
+			return false;
+		}
+		named[size_t(page)] = entry;
+		if (page != entry) {
+			*message = Format("not in normal order: entry %ld names page %ld", entry, page);
+			return false;
+		}
+		RawPage raw;
+		PageFromFile(file.data() + PageOffset(page), &raw);
+		if (raw.pageUsed > kPageStreamSize) {
+			*message = Format("page %ld has pageUsed %ld, above 510", page, raw.pageUsed);
+			return false;
+		}
+		int32 length = 0;
+		int16 words = DecodePage(raw, text, textCapacity, length);
+		if (words == 0) {
+			*message = Format("page %ld (entry %ld) holds no words", page, entry);
+			return false;
+		}
+		const char* first = text + 1;
+		if (strcmp(first, key) != 0) {
+			*message = Format("the key of entry %ld is not the first word of page %ld", entry, page);
+			message->append(": key \"").append(key).append("\", first word \"").append(first).append("\"");
+			return false;
+		}
+		if (!previousLast.empty() && DictCompareForLanguage(int16(language), previousLast.c_str(), first) >= 0) {
+			*message = Format("page %ld does not sort after the page before it", page);
+			message->append(": \"").append(previousLast).append("\" then \"").append(first).append("\"");
+			return false;
+		}
+		const char* word = first;
+		const char* last = first;
+		for (int32 i = 1; i < words; i++) {
+			const char* next = word + strlen(word) + 1;
+			if (DictCompareForLanguage(int16(language), word, next) >= 0) {
+				*message = Format("page %ld: word %ld is not in order", page, i);
+				message->append(": \"").append(word).append("\" then \"").append(next).append("\"");
+				return false;
+			}
+			word = next;
+			last = next;
+		}
+		previousLast = last;
+		totalWords += words;
+		z = stop;
+	}
+	figures->words = totalWords;
+	if (entry != lastEntry + 1) {
+		*message = Format("the key area holds %ld entries, lastEntry says %ld", entry, lastEntry + 1);
+		return false;
+	}
+	const uint8* map = block + blockSize;
+	std::vector<bool> listed(size_t(lastPage + 1), false);
+	for (int32 k = lastEntry + 1; k <= lastPage; k++) {
+		int32 page = int16(ReadBigEndian16(map + 2 * k));
+		if (page < 0 || page > lastPage || named[size_t(page)] >= 0 || listed[size_t(page)]) {
+			*message = Format("page map slot %ld lists page %ld, which is not a free page", k, page);
+			return false;
+		}
+		listed[size_t(page)] = true;
+	}
+	for (int32 page = 0; page <= lastPage; page++) {
+		if (named[size_t(page)] < 0 && !listed[size_t(page)]) {
+			*message = Format("page %ld is neither named by an entry nor free", page);
+			return false;
+		}
+	}
+	return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Checks a dictionary file against every invariant of the format, reading
+// the file itself (not through the store): the header, the master index's
+// offsets and terminators, page codes, pageUsed, the order of words within
+// and across pages, keys equal to first words, every page named once or
+// listed once as free, normal order (entry k names page k), the index
+// capacity rule, and the 2048 bytes of file after every page start.
+
+#include <string>
+
+#include "kit/support/SupportDefs.h"
+
+struct DictFileFigures {
+	int32 lastPage = 0;
+	int32 indexCapacity = 0;
+	int32 language = 0;
+	uint32 wordCount = 0;
+	int32 lastEntry = 0;
+	int32 keyAreaEnd = 0;
+	int32 words = 0; // words stored in the pages named by the index
+	int64 fileLength = 0;
+};
+
+// True when every invariant holds; otherwise false with the first that
+// fails in *message. *figures is filled as far as the file could be read.
+bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::string* message);

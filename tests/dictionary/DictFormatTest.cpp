@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dictionary/CharacterTables.h"
+#include "dictionary/DictFormat.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "dictionary/StorageErrors.h"
+#include "dictionary/SuggestionTables.h"
+#include "dictionary/DictHooks.h"
+#include "kit/app/ProgramAlert.h"
+#include "kit/support/MacRoman.h"
+
+namespace {
+
+std::string Expanded(const std::vector<std::string>& words)
+{
+	std::string text(1, '\0');
+	for (const std::string& word : words) {
+		text += word;
+		text += '\0';
+	}
+	return text;
+}
+
+std::vector<uint8> Encode(const std::vector<std::string>& words)
+{
+	std::string text = Expanded(words);
+	RawPage page;
+	EXPECT_EQ(EncodePage(text.data(), int32(text.size()), &page), 0);
+	return std::vector<uint8>(page.stream, page.stream + page.pageUsed);
+}
+
+std::vector<std::string> Decode(const uint8* stream, size_t length, uint16 pageUsed)
+{
+	RawPage page = {};
+	memcpy(page.stream, stream, length);
+	page.pageUsed = pageUsed;
+	char* text = nullptr;
+	int32 capacity = 0;
+	int32 textLength = 0;
+	int16 count = DecodePage(page, text, capacity, textLength);
+	std::vector<std::string> words;
+	for (int32 i = 1; i < textLength; i += int32(strlen(text + i)) + 1)
+		words.push_back(text + i);
+	EXPECT_EQ(size_t(count), words.size());
+	FreeBlock(text);
+	return words;
+}
+
+class FormatTest : public testing::Test {
+protected:
+	void SetUp() override { SetupCharacterTables(1); }
+};
+
+TEST_F(FormatTest, WordStreamOfTheFourCats)
+{
+	std::vector<std::string> words = {"cat", "Catalan", "catalog", "cats"};
+	std::vector<uint8> expected = {0x63, 0x61, 0x74, 0x83, 0x61, 0x6C, 0x61, 0x6E, 0xC5, 0x6F, 0x67, 0x83, 0x90};
+	std::vector<uint8> stream = Encode(words);
+	EXPECT_EQ(stream, expected);
+	EXPECT_EQ(Decode(stream.data(), stream.size(), uint16(stream.size())), words);
+}
+
+TEST_F(FormatTest, SuffixContinuationAndEscapes)
+{
+	struct Case {
+		std::vector<std::string> words;
+		std::vector<uint8> stream;
+	} cases[] = {
+		// "ing" is suffix 5: 0xB0 | 2, then the continuation byte with the next prefix.
+		{{"walk", "walking", "walkings"}, {'w', 'a', 'l', 'k', 0x84, 0xB2, 0x87, 0x90}},
+		{{"a\xCA" "b"}, {'a', 0x7F, 'b', 0x80}},
+		{{"caf\x8E"}, {'c', 'a', 'f', 0x7E, 0x8E, 0x80}},
+		{{"a~b"}, {'a', 0x7E, 0x7E, 'b', 0x80}},
+		{{"Zed"}, {'z', 'e', 'd', 0xC0}},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(Encode(c.words), c.stream) << c.words[0];
+		EXPECT_EQ(Decode(c.stream.data(), c.stream.size(), uint16(c.stream.size())), c.words) << c.words[0];
+	}
+}
+
+TEST_F(FormatTest, LoneTerminatorAndDamagedStreams)
+{
+	// The shared prefix alone (selector 00), then a stream cut inside a word.
+	uint8 stream[] = {'a', 'b', 'c', 0x82, 0x80, 'x', 0x7E};
+	EXPECT_EQ(Decode(stream, sizeof(stream), sizeof(stream)), (std::vector<std::string>{"abc", "ab"}));
+	// pageUsed above 510 reads no further than the page.
+	uint8 full[kPageStreamSize];
+	memset(full, 'q', sizeof(full));
+	full[sizeof(full) - 1] = 0x80;
+	std::vector<std::string> words = Decode(full, sizeof(full), 0xFFFF);
+	ASSERT_EQ(words.size(), 1u);
+	EXPECT_EQ(words[0].size(), size_t(kPageStreamSize - 1));
+	// An escaped 0 byte never enters the expanded page.
+	uint8 zero[] = {'a', 0x7E, 0x00, 'b', 0x80};
+	EXPECT_EQ(Decode(zero, sizeof(zero), sizeof(zero)), std::vector<std::string>{"ab"});
+}
+
+TEST_F(FormatTest, WordTooLongForAnEmptyPage)
+{
+	std::string text = Expanded({std::string(509, 'x')});
+	RawPage page;
+	EXPECT_EQ(EncodePage(text.data(), int32(text.size()), &page), 1);
+	EXPECT_EQ(page.pageUsed, 0);
+}
+
+TEST_F(FormatTest, PageCodesAndOffsets)
+{
+	uint8 code[2];
+	EncodePageNo(300, code);
+	EXPECT_EQ(code[0], 0x02);
+	EXPECT_EQ(code[1], 0x2E);
+	EncodePageNo(0, code);
+	EXPECT_EQ(code[0], 0x01);
+	EXPECT_EQ(code[1], 0x01);
+	for (int32 p : {0, 254, 255, 300, 32767})
+		EXPECT_EQ(DecodePageNo((EncodePageNo(p, code), code)), p);
+	EXPECT_EQ(PageOffset(3 + 1), 2560);
+}
+
+TEST_F(FormatTest, CaseMapsAndTables)
+{
+	EXPECT_EQ(ToUpperByte(0x8A), 0x80);
+	EXPECT_EQ(ToUpperByte(0x80), 0x80);
+	EXPECT_EQ(ToUpperByte(0x8D), 0x8D);
+	EXPECT_EQ(ToLowerByte(0xAE), 0xBE);
+	EXPECT_STREQ(SuffixList[18], "lessness");
+	EXPECT_STREQ(SuffixList[19], "");
+	EXPECT_EQ(LetterClassOf('c'), 8);
+	EXPECT_EQ(LetterClassOf('q'), 10);
+	EXPECT_EQ(LetterClassOf('k'), 6);
+	EXPECT_EQ(LetterClassOf('w'), 1);
+	EXPECT_EQ(LetterClassOf('t'), 17);
+	EXPECT_STREQ(DigraphTable[8].spelling, "gg");
+	EXPECT_EQ(DigraphTable[29].letter, 'x');
+	EXPECT_EQ(DigraphTable[35].letter, 'x');
+	EXPECT_EQ(KeyboardGrid[1][5], 't');
+	EXPECT_EQ(KeyboardGrid[3][5], 'b');
+	EXPECT_EQ(KeyPositions['g' - 'a'].row, 2);
+	EXPECT_EQ(KeyPositions['g' - 'a'].column, 5);
+}
+
+TEST_F(FormatTest, Collations)
+{
+	struct Case {
+		const char* key;
+		const char* word;
+		int sign;
+	} cases[] = {
+		{"cat", "cats", -1}, {"Apple", "apple", -1}, {"abc", "ABD", -1}, {"!b", "Aa", 1}, {"cat", "cat", 0},
+		{"Paris", "paris", -1},
+	};
+	for (const Case& c : cases) {
+		int16 r = DictCompareForLanguage(1, c.key, c.word);
+		EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.key << " " << c.word;
+	}
+	SetupCharacterTables(2);
+	EXPECT_EQ(CompareAccented("cote", "Cote"), 32);
+	std::string cote, oHat, o;
+	Utf8ToMacRoman("côte", &cote);
+	Utf8ToMacRoman("Ô", &oHat);
+	EXPECT_EQ(CompareAccented(cote.c_str(), "cote"), CollationWeights[uint8(oHat[0])] - CollationWeights['O']);
+	EXPECT_GT(CompareAccented(cote.c_str(), "cote"), 0);
+}
+
+TEST(MacRomanTest, RoundTrip)
+{
+	std::string bytes;
+	for (int b = 1; b < 256; b++)
+		bytes += char(b);
+	std::string back;
+	EXPECT_TRUE(Utf8ToMacRoman(MacRomanToUtf8(bytes), &back));
+	EXPECT_EQ(back, bytes);
+	EXPECT_FALSE(Utf8ToMacRoman("\xE4\xB8\xAD", &back));
+}
+
+std::vector<std::string> sAlerts;
+void Capture(const char* text)
+{
+	sAlerts.push_back(text);
+}
+
+TEST(StorageErrorsTest, TextsAndNumbers)
+{
+	alert_function previous = SetAlertFunction(Capture);
+	sAlerts.clear();
+	ReportError("x", int32(0x80006008));
+	EXPECT_EQ(sAlerts.back(), "x 0x80006008");
+	EXPECT_THROW(FatalError("Bad BasePage", 1492), DictAbandoned);
+	EXPECT_EQ(sAlerts.back(), "Bad BasePage 0x5d4");
+	errno = 0;
+	EXPECT_THROW(UnexpectedError(6, 512), DictAbandoned);
+	EXPECT_EQ(sAlerts.back(), "An unexpected error has occured.\r   Locnum: 6 Data: 512 Errno:  0x0");
+	errno = 0;
+	EXPECT_THROW(UnexpectedError(1003, -1), DictAbandoned);
+	EXPECT_EQ(sAlerts.back(), "An unexpected error has occured.\r   Locnum: 1003 Data: -1 Errno:  0x0");
+	EXPECT_THROW(FatalProblem(813), DictAbandoned);
+	EXPECT_EQ(sAlerts.back(), "Out of memory or other problem:  0x32d");
+	for (int32 code : {int32(B_READ_ONLY_DEVICE), int32(B_PERMISSION_DENIED), int32(B_NOT_ALLOWED), int32(30)}) {
+		sAlerts.clear();
+		DiskErrorOrLocked(code);
+		EXPECT_EQ(sAlerts, std::vector<std::string>{"Dictionary is locked, can't add words."});
+	}
+	EXPECT_THROW(DiskErrorOrLocked(B_IO_ERROR), DictAbandoned);
+	EXPECT_EQ(sAlerts.back(), "     Disk Error:  0x80000001");
+	SetAlertFunction(previous);
+}
+
+TEST(MemoryTest, GrowBlockAndInjectedFailures)
+{
+	char* block = nullptr;
+	int32 size = 0;
+	ASSERT_TRUE(GrowBlock(block, size, 10));
+	EXPECT_EQ(size, 10);
+	strcpy(block, "abc");
+	SetAllocationFailure(2);
+	EXPECT_TRUE(GrowBlock(block, size, 5));
+	EXPECT_FALSE(GrowBlock(block, size, 5));
+	EXPECT_TRUE(LastAllocationFailed());
+	EXPECT_EQ(size, 15);
+	EXPECT_STREQ(block, "abc");
+	EXPECT_TRUE(GrowBlock(block, size, -12));
+	EXPECT_EQ(size, 3);
+	FreeBlock(block);
+	EXPECT_EQ(block, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dictionary/DictStoreInternal.h"
+#include "dictionary/DictVerify.h"
+#include "tests/dictionary/DictTestSupport.h"
+
+namespace {
+
+int64 FileSize(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? int64(st.st_size) : -1;
+}
+
+std::string Verify(const std::string& path)
+{
+	DictFileFigures figures;
+	std::string message;
+	return VerifyDictionaryFile(path.c_str(), &figures, &message) ? "ok" : message;
+}
+
+std::vector<std::string> WalkAll()
+{
+	std::vector<std::string> words;
+	int32 pos;
+	DictWalkReset();
+	DictLookup("", pos);
+	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
+		words.push_back(DictPageText + pos);
+		pos += int32(strlen(DictPageText + pos)) + 1;
+	}
+	return words;
+}
+
+class StoreTest : public DictTest {
+protected:
+	void Open(const std::string& path, dict_access access = DICT_READ_WRITE)
+	{
+		ASSERT_EQ(DictOpenFile(path.c_str(), access, nullptr), DICT_OPEN_OK);
+	}
+};
+
+TEST_F(StoreTest, LookupPositionsAndWalk)
+{
+	Open(Build("small.lxqd", {"Paris", "apple", "cat", "cats", "dog"}));
+	int32 pos;
+	EXPECT_TRUE(DictLookup("Paris", pos));
+	EXPECT_FALSE(DictLookup("paris", pos));
+	EXPECT_STREQ(DictPageText + pos, "Paris");
+	EXPECT_FALSE(DictLookup("Aardvark", pos));
+	EXPECT_EQ(pos, 1);
+	EXPECT_FALSE(DictLookup("zebra", pos));
+	EXPECT_STREQ(DictPageText + pos, "Paris");
+	EXPECT_EQ(WalkAll(), (std::vector<std::string>{"apple", "cat", "cats", "dog", "Paris"}));
+	EXPECT_LT(DictWalk(DictPageLength), 0);
+}
+
+TEST_F(StoreTest, WithoutAnOpenDictionaryNothingIsFound)
+{
+	DictClose();
+	int32 pos = -1;
+	EXPECT_FALSE(DictLookup("a", pos));
+	EXPECT_EQ(pos, 0);
+	EXPECT_FALSE(DictLastFound);
+	DictWalkReset();
+	EXPECT_LT(DictWalk(DictPageLength), 0);
+	EXPECT_EQ(DictPageAfter("a"), -1);
+}
+
+TEST_F(StoreTest, EveryWordOfManyPagesIsFoundAndWalked)
+{
+	std::vector<std::string> words = NumberedWords(9000);
+	Open(Build("many.lxqd", words));
+	ASSERT_GT(DictLastPage(), 20);
+	for (const std::string& word : words) {
+		int32 pos;
+		ASSERT_TRUE(DictLookup(word.c_str(), pos)) << word;
+	}
+	EXPECT_EQ(WalkAll(), words);
+	// A key after the last key of the index is searched in the last page.
+	int32 pos;
+	EXPECT_FALSE(DictLookup("x", pos));
+	EXPECT_EQ(DictCurrentPage(), DictLastPage());
+}
+
+TEST_F(StoreTest, BlockCache)
+{
+	Open(Build("cache.lxqd", NumberedWords(9000)));
+	ASSERT_GT(DictLastPage(), 25);
+	RawPage page;
+	EmptyCache();
+	ReadPage(0, &page);
+	ReadPage(2, &page);
+	ASSERT_EQ(gDict.cacheCount, 1);
+	EXPECT_EQ(gDict.cacheTable[0].useCount, 2);
+	ReadPage(5, &page);
+	ASSERT_EQ(gDict.cacheCount, 2);
+	EXPECT_EQ(gDict.cacheTable[1].firstPage, 5);
+
+	// Blocks at 5 and 20: page 3 takes over the block at 5.
+	EmptyCache();
+	ReadPage(5, &page);
+	ReadPage(20, &page);
+	ReadPage(3, &page);
+	ASSERT_EQ(gDict.cacheCount, 2);
+	EXPECT_EQ(gDict.cacheTable[0].firstPage, 3);
+	EXPECT_EQ(gDict.cacheTable[1].firstPage, 20);
+
+	// A block at 4: page 1 gets a block of its own, page 4 is still the block at 4's.
+	EmptyCache();
+	ReadPage(4, &page);
+	ReadPage(1, &page);
+	ASSERT_EQ(gDict.cacheCount, 2);
+	EXPECT_EQ(gDict.cacheTable[0].firstPage, 1);
+	ReadPage(4, &page);
+	EXPECT_EQ(gDict.cacheBlockFirst, 4);
+
+	// A written page is right in both blocks that hold it.
+	RawPage changed = {};
+	ReadPage(4, &changed);
+	changed.stream[0] = 'z';
+	WritePage(4, changed);
+	for (int i = 0; i < 2; i++) {
+		const CacheEntry& entry = gDict.cacheTable[i];
+		EXPECT_EQ(entry.buffer[(4 - entry.firstPage) * kSectorSize + 2], 'z');
+	}
+	WritePage(4, page);
+
+	// Memory short: the first of the two least used blocks is recycled.
+	EmptyCache();
+	for (int p : {0, 0, 0, 0, 0, 8, 8, 16, 16})
+		ReadPage(p, &page);
+	gDict.memoryOk = false;
+	ReadPage(24, &page);
+	ASSERT_EQ(gDict.cacheCount, 3);
+	EXPECT_EQ(gDict.cacheTable[0].firstPage, 0);
+	EXPECT_EQ(gDict.cacheTable[1].firstPage, 16);
+	EXPECT_EQ(gDict.cacheTable[2].firstPage, 24);
+}
+
+TEST_F(StoreTest, AddingWordsAlertsAndLimits)
+{
+	std::string path = Build("add.lxqd", {"apple", "cat"});
+	Open(path);
+	int32 pos;
+	DictAddWord("cat");
+	EXPECT_FALSE(DictPageDirty);
+	std::string sixty(60, 'b');
+	DictAddWord(sixty.c_str());
+	EXPECT_EQ(Alerts().back(), sixty + " is too long; shortening it.");
+	EXPECT_TRUE(DictLookup(sixty.substr(0, 50).c_str(), pos));
+	DictAddWord("don\xD5t");
+	EXPECT_TRUE(DictLookup("don't", pos));
+	DictAddWord("a\xA0" "b");
+	EXPECT_EQ(Alerts().back(), "A\xA0" "b cannot be added to the dictionary. Use Skip.");
+	EXPECT_FALSE(DictLookup("a\xA0" "b", pos));
+	DictAddWord("Aaron");
+	DictClose();
+	EXPECT_EQ(Verify(path), "ok");
+	Open(path);
+	EXPECT_EQ(WalkAll(), (std::vector<std::string>{"Aaron", "apple", sixty.substr(0, 50), "cat", "don't"}));
+}
+
+TEST_F(StoreTest, AddingSplitsPagesAndGrowsTheFile)
+{
+	std::string path = Build("grow.lxqd", NumberedWords(300, "m"));
+	int64 before = FileSize(path);
+	Open(path);
+	int16 pagesBefore = DictLastPage();
+	std::vector<std::string> added = NumberedWords(3000, "k");
+	for (const std::string& word : added)
+		DictAddWord(word.c_str());
+	for (int i = 0; i < 3000; i += 7) {
+		std::string word = "m" + std::to_string(i) + "x";
+		DictAddWord(word.c_str());
+	}
+	DictSave();
+	EXPECT_GT(DictLastPage(), pagesBefore);
+	for (const std::string& word : added) {
+		int32 pos;
+		ASSERT_TRUE(DictLookup(word.c_str(), pos)) << word;
+	}
+	DictClose();
+	EXPECT_GT(FileSize(path), before);
+	EXPECT_EQ(Verify(path), "ok");
+	Open(path);
+	EXPECT_EQ(WalkAll().size(), size_t(300 + 3000 + 429));
+}
+
+TEST_F(StoreTest, DeletingFirstWordsAndEmptyingPages)
+{
+	std::vector<std::string> words = NumberedWords(2000);
+	std::string path = Build("delete.lxqd", words);
+	Open(path);
+	int16 pagesBefore = DictLastPage();
+	// Delete every word of the second page and the first words of others.
+	std::string secondKey = DictEntryKey(1);
+	std::string thirdKey = DictEntryKey(2);
+	std::vector<std::string> firstWords;
+	for (int16 e = 3; e <= DictLastEntry(); e += 2)
+		firstWords.push_back(DictEntryKey(e));
+	std::vector<std::string> kept;
+	for (const std::string& word : words) {
+		bool inSecond = word >= secondKey && word < thirdKey;
+		bool firstOfPage = std::find(firstWords.begin(), firstWords.end(), word) != firstWords.end();
+		if (!inSecond && !firstOfPage) {
+			kept.push_back(word);
+			continue;
+		}
+		int32 pos;
+		ASSERT_TRUE(DictLookup(word.c_str(), pos)) << word;
+		DictDeleteWord(word.c_str(), pos);
+	}
+	DictClose();
+	EXPECT_EQ(Verify(path), "ok");
+	Open(path);
+	EXPECT_EQ(DictLastPage(), pagesBefore - 1);
+	EXPECT_EQ(WalkAll(), kept);
+}
+
+TEST_F(StoreTest, LockedDictionaryRefusesChanges)
+{
+	std::string path = Build("locked.lxqd", {"apple", "cat"});
+	Open(path, DICT_READ_ONLY);
+	EXPECT_TRUE(DictIsLocked());
+	DictAddWord("dog");
+	EXPECT_EQ(Alerts().back(), "Dictionary is locked, can't add words.");
+	int32 pos;
+	ASSERT_TRUE(DictLookup("cat", pos));
+	DictDeleteWord("cat", pos);
+	EXPECT_EQ(Alerts().back(), "Dictionary is locked, can't add words.");
+	EXPECT_TRUE(DictLookup("cat", pos));
+}
+
+TEST_F(StoreTest, SaveAfterAFinishedRunWritesNothingButCloseDoes)
+{
+	std::string path = Build("run.lxqd", {"apple", "cat"});
+	Open(path);
+	SetDictRunFinishedOnce([] { return true; });
+	DictAddWord("dog");
+	DictSave();
+	{
+		std::vector<std::string> alerts;
+		DictFileFigures figures;
+		std::string message;
+		ASSERT_TRUE(VerifyDictionaryFile(path.c_str(), &figures, &message)) << message;
+		EXPECT_EQ(figures.words, 2);
+	}
+	DictClose();
+	Open(path);
+	int32 pos;
+	EXPECT_TRUE(DictLookup("dog", pos));
+}
+
+TEST_F(StoreTest, FatalProblemsFromFailedAllocations)
+{
+	std::string path = Build("memory.lxqd", {"apple", "cat"});
+	struct Case {
+		int32 nth;
+		const char* alert;
+	} cases[] = {
+		{1, "Out of memory or other problem:  0x70d"}, // the page text (1805)
+		{2, "Out of memory or other problem:  0x709"}, // the block table (1801)
+	};
+	for (const Case& c : cases) {
+		SetAllocationFailure(c.nth);
+		EXPECT_THROW(DictOpenFile(path.c_str(), DICT_READ_WRITE, nullptr), DictAbandoned);
+		SetAllocationFailure(0);
+		EXPECT_EQ(Alerts().back(), c.alert);
+		EXPECT_FALSE(DictIsOpen());
+	}
+	// No block to recycle: memory short and nothing cached (1100).
+	Open(path);
+	EmptyCache();
+	gDict.memoryOk = false;
+	SetAllocationFailure(1, -1);
+	RawPage page;
+	EXPECT_THROW(ReadPage(0, &page), DictAbandoned);
+	SetAllocationFailure(0);
+	EXPECT_EQ(Alerts().back(), "Out of memory or other problem:  0x44c");
+}
+
+TEST_F(StoreTest, DamagedFilesEndInMessagesNotCrashes)
+{
+	std::string path = Build("damaged.lxqd", NumberedWords(2000));
+	auto patch = [&](off_t offset, std::vector<uint8> bytes) {
+		std::string copy = PathOf("copy.lxqd");
+		std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+		int fd = open(copy.c_str(), O_RDWR);
+		EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset), ssize_t(bytes.size()));
+		close(fd);
+		return copy;
+	};
+	Open(path);
+	int32 indexAt = int32(PageOffset(DictLastPage() + 1));
+	DictClose();
+	// A page code above lastPage, a wrong keyAreaEnd, a lastPage beyond the file.
+	EXPECT_EQ(DictOpenFile(patch(indexAt + 11, {0x7F, 0x7F}).c_str(), DICT_READ_ONLY, nullptr), DICT_OPEN_INVALID);
+	EXPECT_EQ(DictOpenFile(patch(indexAt + 8, {0x00, 0x05}).c_str(), DICT_READ_ONLY, nullptr), DICT_OPEN_INVALID);
+	EXPECT_THROW(DictOpenFile(patch(0, {0x70, 0x00}).c_str(), DICT_READ_ONLY, nullptr), DictAbandoned);
+	EXPECT_EQ(Alerts().back(), "Problem initializing dictionary. errno =  0x0");
+	// pageUsed above 510 in page 0 reads within the page.
+	ASSERT_EQ(DictOpenFile(patch(512, {0xFF, 0xFF}).c_str(), DICT_READ_ONLY, nullptr), DICT_OPEN_OK);
+	int32 pos;
+	DictLookup("w00000", pos);
+	EXPECT_LE(DictWordsInPage, 510);
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "tools/lxq/DictCommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dictionary/DictBuilder.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
+#include "dictionary/DictVerify.h"
+#include "kit/app/ProgramAlert.h"
+#include "kit/support/Autolock.h"
+#include "kit/support/MacRoman.h"
+
+namespace {
+
+// Alerts are held while a file is opened, so that a failed open gives one
+// line; otherwise each alert is a line of its own.
+bool sHoldAlerts = false;
+std::vector<std::string> sHeldAlerts;
+
+std::string OneLine(const char* macRoman)
+{
+	std::string text = MacRomanToUtf8(macRoman);
+	std::string line;
+	bool space = false;
+	for (char c : text) {
+		if (c == '\r' || c == '\n') {
+			space = true;
+			continue;
+		}
+		if (space && !line.empty() && line.back() != ' ')
+			line += ' ';
+		space = false;
+		if (c == ' ' && !line.empty() && line.back() == ' ')
+			continue;
+		line += c;
+	}
+	return line;
+}
+
+void ToolAlert(const char* text)
+{
+	if (sHoldAlerts)
+		sHeldAlerts.push_back(OneLine(text));
+	else
+		fprintf(stderr, "lxq: %s\n", OneLine(text).c_str());
+}
+
+void PrintDictUsage(FILE* out)
+{
+	fprintf(out,
+		"usage: lxq dict <command> ...\n"
+		"  build LIST OUT          make a dictionary from a word list (one word a line)\n"
+		"  info FILE               header and index figures\n"
+		"  lookup FILE [WORD...]   found or not found, for each word (or each line of input)\n"
+		"  add FILE [WORD...]      add words and save\n"
+		"  delete FILE [WORD...]   delete words and save\n"
+		"  dump FILE               every word in dictionary order\n"
+		"  verify FILE             check every invariant of the file format\n");
+}
+
+std::vector<std::string> WordsFrom(int argc, char** argv, int first)
+{
+	std::vector<std::string> words;
+	for (int i = first; i < argc; i++)
+		words.push_back(argv[i]);
+	if (argc > first)
+		return words;
+	std::string line;
+	while (std::getline(std::cin, line)) {
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		if (!line.empty())
+			words.push_back(line);
+	}
+	return words;
+}
+
+// Opens the file for the command; prints the error and returns false when
+// it cannot be used.
+bool OpenFor(const char* path, dict_access access)
+{
+	sHoldAlerts = true;
+	sHeldAlerts.clear();
+	int32 error = 0;
+	dict_open_status status;
+	try {
+		status = DictOpenFile(path, access, &error);
+	} catch (const DictAbandoned& abandoned) {
+		sHoldAlerts = false;
+		fprintf(stderr, "lxq: %s: %s\n", path, OneLine(abandoned.what()).c_str());
+		return false;
+	}
+	sHoldAlerts = false;
+	if (status == DICT_OPEN_FAILED) {
+		fprintf(stderr, "lxq: %s: %s\n", path, strerror_status(error));
+		return false;
+	}
+	if (status == DICT_OPEN_INVALID) {
+		std::string why = sHeldAlerts.empty() ? "" : " (" + sHeldAlerts.front() + ")";
+		fprintf(stderr, "lxq: %s: not a dictionary%s\n", path, why.c_str());
+		return false;
+	}
+	for (const std::string& alert : sHeldAlerts)
+		fprintf(stderr, "lxq: %s\n", alert.c_str());
+	if (access == DICT_READ_WRITE && DictIsLocked()) {
+		fprintf(stderr, "lxq: %s: the dictionary is locked (read-only)\n", path);
+		DictClose();
+		return false;
+	}
+	return true;
+}
+
+bool ToMacRoman(const std::string& utf8, std::string* word)
+{
+	if (Utf8ToMacRoman(utf8, word))
+		return true;
+	fprintf(stderr, "lxq: \"%s\" cannot be stored (not in Mac Roman); left out\n", utf8.c_str());
+	return false;
+}
+
+int Build(const char* list, const char* out)
+{
+	FILE* in = fopen(list, "rb");
+	if (in == nullptr) {
+		fprintf(stderr, "lxq: %s: %s\n", list, strerror(errno));
+		return 1;
+	}
+	std::vector<std::string> words;
+	std::string line;
+	int32 leftOut = 0;
+	int c;
+	do {
+		c = fgetc(in);
+		if (c != EOF && c != '\n') {
+			line += char(c);
+			continue;
+		}
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		if (!line.empty()) {
+			std::string word;
+			if (ToMacRoman(line, &word))
+				words.push_back(word);
+			else
+				leftOut++;
+		}
+		line.clear();
+	} while (c != EOF);
+	fclose(in);
+
+	DictBuildResult result;
+	std::string message;
+	status_t status = BuildDictionaryFile(out, words, &result, &message);
+	for (const std::string& rejected : result.rejected)
+		fprintf(stderr, "lxq: \"%s\" cannot be stored in a dictionary; left out\n", MacRomanToUtf8(rejected).c_str());
+	for (const std::string& lost : result.unfindable)
+		fprintf(stderr, "lxq: \"%s\" cannot be found by a lookup in this order; left out\n",
+			MacRomanToUtf8(lost).c_str());
+	if (status != B_OK) {
+		fprintf(stderr, "lxq: %s: %s\n", out, message.c_str());
+		return 1;
+	}
+	if (!message.empty())
+		fprintf(stderr, "lxq: %s: %s\n", out, message.c_str());
+	printf("%s: %d words in %d pages (%d left out)\n", out, int(result.words), int(result.pages),
+		int(leftOut + int32(result.rejected.size() + result.unfindable.size())));
+	return 0;
+}
+
+int32 CountStoredWords()
+{
+	int32 count = 0;
+	int32 pos;
+	DictWalkReset();
+	DictLookup("", pos);
+	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
+		count++;
+		pos += int32(strlen(DictPageText + pos)) + 1;
+	}
+	return count;
+}
+
+int Info(const char* path)
+{
+	if (!OpenFor(path, DICT_READ_ONLY))
+		return 1;
+	printf("file: %s\n", path);
+	printf("language: %d\n", int(DictLanguage()));
+	printf("pages: %d\n", int(DictLastPage()) + 1);
+	printf("entries: %d\n", int(DictLastEntry()) + 1);
+	printf("free pages: %d\n", int(DictLastPage()) - int(DictLastEntry()));
+	printf("words: %d\n", int(CountStoredWords()));
+	printf("words added over its life: %u\n", unsigned(DictWordCount()));
+	printf("index capacity: %u\n", unsigned(DictIndexCapacity()));
+	printf("key area end: %u\n", unsigned(DictKeyAreaEnd()));
+	DictClose();
+	return 0;
+}
+
+int Lookup(const char* path, const std::vector<std::string>& words)
+{
+	if (!OpenFor(path, DICT_READ_ONLY))
+		return 1;
+	for (const std::string& utf8 : words) {
+		std::string word;
+		int32 pos;
+		bool found = Utf8ToMacRoman(utf8, &word) && DictLookup(word.c_str(), pos);
+		printf("%s\t%s\n", utf8.c_str(), found ? "found" : "not found");
+	}
+	DictClose();
+	return 0;
+}
+
+int Change(const char* path, const std::vector<std::string>& words, bool add)
+{
+	if (!OpenFor(path, DICT_READ_WRITE))
+		return 1;
+	int status = 0;
+	for (const std::string& utf8 : words) {
+		std::string word;
+		if (!ToMacRoman(utf8, &word)) {
+			status = 1;
+			continue;
+		}
+		if (add) {
+			DictAddWord(word.c_str());
+			continue;
+		}
+		int32 pos;
+		if (DictLookup(word.c_str(), pos))
+			DictDeleteWord(word.c_str(), pos);
+		else
+			fprintf(stderr, "lxq: \"%s\" is not in the dictionary\n", utf8.c_str());
+	}
+	DictClose();
+	return status;
+}
+
+int Dump(const char* path)
+{
+	if (!OpenFor(path, DICT_READ_ONLY))
+		return 1;
+	int32 pos;
+	DictWalkReset();
+	DictLookup("", pos);
+	std::string out;
+	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
+		out += MacRomanToUtf8(DictPageText + pos);
+		out += '\n';
+		pos += int32(strlen(DictPageText + pos)) + 1;
+		if (out.size() > 65536) {
+			fwrite(out.data(), 1, out.size(), stdout);
+			out.clear();
+		}
+	}
+	fwrite(out.data(), 1, out.size(), stdout);
+	DictClose();
+	return 0;
+}
+
+int Verify(const char* path)
+{
+	DictFileFigures figures;
+	std::string message;
+	if (!VerifyDictionaryFile(path, &figures, &message)) {
+		fprintf(stderr, "lxq: %s: %s\n", path, MacRomanToUtf8(message).c_str());
+		return 1;
+	}
+	printf("%s: ok (%d words in %d pages)\n", path, int(figures.words), int(figures.lastPage) + 1);
+	return 0;
+}
+
+int Dispatch(int argc, char** argv)
+{
+	if (argc < 2) {
+		PrintDictUsage(stderr);
+		return 2;
+	}
+	std::string command = argv[1];
+	if (command == "help") {
+		PrintDictUsage(stdout);
+		return 0;
+	}
+	if (command == "build" && argc == 4)
+		return Build(argv[2], argv[3]);
+	if (argc < 3) {
+		PrintDictUsage(stderr);
+		return 2;
+	}
+	const char* file = argv[2];
+	if (command == "info" && argc == 3)
+		return Info(file);
+	if (command == "dump" && argc == 3)
+		return Dump(file);
+	if (command == "verify" && argc == 3)
+		return Verify(file);
+	if (command == "lookup")
+		return Lookup(file, WordsFrom(argc, argv, 3));
+	if (command == "add")
+		return Change(file, WordsFrom(argc, argv, 3), true);
+	if (command == "delete")
+		return Change(file, WordsFrom(argc, argv, 3), false);
+	fprintf(stderr, "lxq: dict: unknown command or wrong arguments\n");
+	PrintDictUsage(stderr);
+	return 2;
+}
+
+} // namespace
+
+int RunDictCommand(int argc, char** argv)
+{
+	SetAlertFunction(ToolAlert);
+	BAutolock lock(DictStoreLock);
+	try {
+		return Dispatch(argc, argv);
+	} catch (const DictAbandoned&) {
+		// The fatal alert is already on standard error and the file closed.
+		return 1;
+	}
+}

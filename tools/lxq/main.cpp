@@ -1,0 +1,45 @@
+// lxq: the command-line tool over Lexiquette's engine.
+
+#include <cstdio>
+#include <cstring>
+
+#include "tools/lxq/DictCommand.h"
+
+namespace {
+
+constexpr const char* kVersion = LXQ_VERSION;
+
+void PrintUsage(FILE* out)
+{
+	fprintf(out,
+		"usage: lxq <command> [arguments]\n"
+		"\n"
+		"commands:\n"
+		"  dict       build, inspect and change dictionary files (lxq dict help)\n"
+		"  help       show this text\n"
+		"  version    show the version\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 2) {
+		PrintUsage(stderr);
+		return 2;
+	}
+	const char* command = argv[1];
+	if (strcmp(command, "help") == 0 || strcmp(command, "--help") == 0 || strcmp(command, "-h") == 0) {
+		PrintUsage(stdout);
+		return 0;
+	}
+	if (strcmp(command, "version") == 0 || strcmp(command, "--version") == 0) {
+		printf("lxq %s\n", kVersion);
+		return 0;
+	}
+	if (strcmp(command, "dict") == 0)
+		return RunDictCommand(argc - 1, argv + 1);
+	fprintf(stderr, "lxq: unknown command \"%s\"\n", command);
+	PrintUsage(stderr);
+	return 2;
+}
