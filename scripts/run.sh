@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh run
 cmake -S . -B build -DLXQ_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target lexiquette lxq
+cmake --build build -j"$(nproc)" --target lexiquette lxq bundled_dictionary
 exec build/bin/lexiquette "$@"
