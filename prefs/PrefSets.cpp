@@ -222,7 +222,12 @@ status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outS
 	return B_OK;
 }
 
-status_t SaveSet(PrefSet* set)
+namespace {
+
+// Runs `work` on the set's file, opened and locked by a transaction, under
+// the component's lock.
+template<typename Work>
+status_t InSetTransaction(PrefSet* set, Work work)
 {
 	PrefsLockHolder lock;
 	status_t status = lock.Lock();
@@ -234,26 +239,21 @@ status_t SaveSet(PrefSet* set)
 	status = PREFBeginTransaction(set, &transaction);
 	if (status != B_OK)
 		return status;
-	status = WriteSetFile(transaction->fd, set->message);
+	status = work(transaction->fd);
 	PREFEndTransaction(transaction);
 	return status;
 }
 
+} // namespace
+
+status_t SaveSet(PrefSet* set)
+{
+	return InSetTransaction(set, [set](int fd) { return WriteSetFile(fd, set->message); });
+}
+
 status_t ReloadSet(PrefSet* set)
 {
-	PrefsLockHolder lock;
-	status_t status = lock.Lock();
-	if (status != B_OK)
-		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
-	PrefTransaction* transaction = nullptr;
-	status = PREFBeginTransaction(set, &transaction);
-	if (status != B_OK)
-		return status;
-	status = ReadSetFile(transaction->fd, kReloadRead, &set->message);
-	PREFEndTransaction(transaction);
-	return status;
+	return InSetTransaction(set, [set](int fd) { return ReadSetFile(fd, kReloadRead, &set->message); });
 }
 
 status_t DisposeSet(PrefSet** setPointer)
