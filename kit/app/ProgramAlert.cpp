@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+
+#include "kit/support/MacRoman.h"
 
 namespace {
 
@@ -16,7 +19,8 @@ std::atomic<alert_function> sAlertFunction{WriteAlertToStandardError};
 
 void ShowAlert(const char* text)
 {
-	sAlertFunction.load()(text != nullptr ? text : "");
+	const std::string utf8 = MacRomanToUtf8(text != nullptr ? text : "");
+	sAlertFunction.load()(utf8.c_str());
 }
 
 alert_function SetAlertFunction(alert_function function)

@@ -6,6 +6,9 @@
 // that the window system can install a real alert and tests can capture the
 // texts. Until one is installed the text is written to standard error.
 //
+// The program's texts are Mac Roman (they may hold the words being
+// checked); ShowAlert converts them, and the alert function receives UTF-8.
+//
 // ShowAlert may be called from any thread; it returns when the alert has
 // been dismissed.
 

@@ -158,7 +158,8 @@ TEST_F(StoreTest, AddingWordsAlertsAndLimits)
 	DictAddWord("don\xD5t");
 	EXPECT_TRUE(DictLookup("don't", pos));
 	DictAddWord("a\xA0" "b");
-	EXPECT_EQ(Alerts().back(), "A\xA0" "b cannot be added to the dictionary. Use Skip.");
+	// The alert shows the word in UTF-8 (Mac Roman 0xA0 is the dagger).
+	EXPECT_EQ(Alerts().back(), "A\xE2\x80\xA0" "b cannot be added to the dictionary. Use Skip.");
 	EXPECT_FALSE(DictLookup("a\xA0" "b", pos));
 	DictAddWord("Aaron");
 	DictClose();
