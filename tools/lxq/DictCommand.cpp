@@ -22,22 +22,22 @@ namespace {
 bool sHoldAlerts = false;
 std::vector<std::string> sHeldAlerts;
 
-std::string OneLine(const char* macRoman)
+// Alerts arrive in UTF-8; each becomes one line.
+std::string OneLine(const char* text)
 {
-	std::string text = MacRomanToUtf8(macRoman);
 	std::string line;
 	bool space = false;
-	for (char c : text) {
-		if (c == '\r' || c == '\n') {
+	for (const char* c = text; *c != '\0'; c++) {
+		if (*c == '\r' || *c == '\n') {
 			space = true;
 			continue;
 		}
 		if (space && !line.empty() && line.back() != ' ')
 			line += ' ';
 		space = false;
-		if (c == ' ' && !line.empty() && line.back() == ' ')
+		if (*c == ' ' && !line.empty() && line.back() == ' ')
 			continue;
-		line += c;
+		line += *c;
 	}
 	return line;
 }
