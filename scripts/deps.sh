@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs when they are missing.
-# Usage: scripts/deps.sh run|test|ci
+# Usage: scripts/deps.sh run|test|ci|bench
 # As root it calls apt-get directly, otherwise through sudo.
 set -euo pipefail
 
-build_pkgs=(build-essential cmake pkg-config)
+# The compiler and the X11, keyboard, drawing and text libraries with the font.
+build_pkgs=(build-essential cmake pkg-config libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
+  libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
+# The word list the bundled dictionary is made from.
 run_pkgs=(wamerican-large)
-test_pkgs=(libgtest-dev libgmock-dev)
+# GoogleTest, and Xvfb, xdotool and xclip for the end-to-end tests.
+test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip)
+# clang's sanitizer and libFuzzer runtimes for the fuzz build.
 ci_pkgs=(clang libclang-rt-14-dev)
-# The interface kit (cmake -DLXQ_INTERFACE=ON): X11, keyboard, drawing and
-# text libraries, the font, and Xvfb/xdotool/xclip for the end-to-end tests.
-ui_pkgs=(libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
-  fonts-dejavu-core xvfb xdotool xclip)
+# Google Benchmark for bench/.
+bench_pkgs=(libbenchmark-dev)
 
 case "${1:-run}" in
   run) want=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;
   test) want=("${build_pkgs[@]}" "${run_pkgs[@]}" "${test_pkgs[@]}") ;;
   ci) want=("${build_pkgs[@]}" "${run_pkgs[@]}" "${test_pkgs[@]}" "${ci_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
+  bench) want=("${build_pkgs[@]}" "${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|ci|bench" >&2; exit 2 ;;
 esac
-# Until the interface kit is built by default, its packages come only on request.
-if [ "${LXQ_INTERFACE:-0}" = 1 ] && [ "${1:-run}" != run ]; then
-  want+=("${ui_pkgs[@]}")
-fi
 
 missing=()
 for p in "${want[@]}"; do

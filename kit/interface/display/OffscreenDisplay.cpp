@@ -1,0 +1,252 @@
+#include "kit/interface/display/OffscreenDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/app/Message.h"
+#include "kit/interface/GeometryFields.h"
+
+namespace {
+
+cairo_surface_t* NewImage(BRect frame)
+{
+	int width = std::max(1, int(std::lround(frame.Width())) + 1);
+	int height = std::max(1, int(std::lround(frame.Height())) + 1);
+	cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+	// An unpresented window shows white, as a freshly mapped X window does.
+	cairo_t* cr = cairo_create(image);
+	cairo_set_source_rgb(cr, 1, 1, 1);
+	cairo_paint(cr);
+	cairo_destroy(cr);
+	return image;
+}
+
+void PostActivated(const BMessenger& target, bool active)
+{
+	BMessage message(B_WINDOW_ACTIVATED);
+	message.AddBool("active", active);
+	target.SendMessage(&message);
+}
+
+} // namespace
+
+OffscreenDisplay::OffscreenDisplay() = default;
+
+OffscreenDisplay::~OffscreenDisplay()
+{
+	for (auto& [id, window] : fWindows) {
+		if (window.image != nullptr)
+			cairo_surface_destroy(window.image);
+	}
+}
+
+OffscreenDisplay* OffscreenDisplay::Instance()
+{
+	return dynamic_cast<OffscreenDisplay*>(DisplayBackend::Open());
+}
+
+OffscreenDisplay::Window* OffscreenDisplay::Find(int32 id)
+{
+	auto it = fWindows.find(id);
+	return it != fWindows.end() ? &it->second : nullptr;
+}
+
+void OffscreenDisplay::Raise(int32 id)
+{
+	fStack.erase(std::remove(fStack.begin(), fStack.end(), id), fStack.end());
+	fStack.push_back(id);
+}
+
+void OffscreenDisplay::SetActive(int32 id)
+{
+	if (id == fActive)
+		return;
+	if (Window* old = Find(fActive))
+		PostActivated(old->spec.target, false);
+	fActive = id;
+	if (Window* now = Find(fActive))
+		PostActivated(now->spec.target, true);
+}
+
+int32 OffscreenDisplay::CreateWindow(const WindowSpec& spec)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id = fNextId++;
+	Window& window = fWindows[id];
+	window.spec = spec;
+	window.image = NewImage(spec.frame);
+	return id;
+}
+
+void OffscreenDisplay::DestroyWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	if (window->image != nullptr)
+		cairo_surface_destroy(window->image);
+	fWindows.erase(id);
+	fStack.erase(std::remove(fStack.begin(), fStack.end(), id), fStack.end());
+	if (fActive == id) {
+		fActive = 0;
+		if (!fStack.empty())
+			SetActive(fStack.back());
+	}
+}
+
+void OffscreenDisplay::SetTitle(int32 id, const char* title)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (Window* window = Find(id))
+		window->spec.title = title != nullptr ? title : "";
+}
+
+void OffscreenDisplay::ShowWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	window->shown = true;
+	Raise(id);
+	if ((window->spec.flags & B_AVOID_FOCUS) == 0)
+		SetActive(id);
+}
+
+void OffscreenDisplay::HideWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	window->shown = false;
+	fStack.erase(std::remove(fStack.begin(), fStack.end(), id), fStack.end());
+	if (fActive == id)
+		SetActive(fStack.empty() ? 0 : fStack.back());
+}
+
+void OffscreenDisplay::ActivateWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr || !window->shown)
+		return;
+	Raise(id);
+	SetActive(id);
+}
+
+void OffscreenDisplay::MoveWindow(int32 id, BPoint where)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	if (window->spec.frame.LeftTop() == where)
+		return;
+	window->spec.frame.OffsetTo(where);
+	BMessage message(B_WINDOW_MOVED);
+	AddPoint(&message, "where", where);
+	window->spec.target.SendMessage(&message);
+}
+
+void OffscreenDisplay::ResizeWindow(int32 id, float width, float height)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	BRect& frame = window->spec.frame;
+	if (frame.Width() == width && frame.Height() == height)
+		return;
+	frame.right = frame.left + width;
+	frame.bottom = frame.top + height;
+	cairo_surface_destroy(window->image);
+	window->image = NewImage(frame);
+	BMessage message(B_WINDOW_RESIZED);
+	message.AddFloat("width", width);
+	message.AddFloat("height", height);
+	window->spec.target.SendMessage(&message);
+}
+
+void OffscreenDisplay::Present(int32 id, cairo_surface_t* buffer, BRect area)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr || buffer == nullptr)
+		return;
+	cairo_t* cr = cairo_create(window->image);
+	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+	cairo_set_source_surface(cr, buffer, 0, 0);
+	cairo_rectangle(cr, std::floor(area.left), std::floor(area.top), std::floor(area.Width()) + 1,
+		std::floor(area.Height()) + 1);
+	cairo_fill(cr);
+	cairo_destroy(cr);
+	cairo_surface_flush(window->image);
+}
+
+void OffscreenDisplay::GetPointer(int32 id, BPoint* where, uint32* buttons)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (where != nullptr)
+		*where = window != nullptr ? window->pointer : BPoint();
+	if (buttons != nullptr)
+		*buttons = window != nullptr ? window->buttons : 0;
+}
+
+void OffscreenDisplay::SetPointer(int32 id, BPoint where, uint32 buttons)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (Window* window = Find(id)) {
+		window->pointer = where;
+		window->buttons = buttons;
+	}
+}
+
+int32 OffscreenDisplay::ActiveWindow()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fActive;
+}
+
+bool OffscreenDisplay::IsShown(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	return window != nullptr && window->shown;
+}
+
+BRect OffscreenDisplay::WindowFrame(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	return window != nullptr ? window->spec.frame : BRect();
+}
+
+cairo_surface_t* OffscreenDisplay::CopyImage(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return nullptr;
+	int width = cairo_image_surface_get_width(window->image);
+	int height = cairo_image_surface_get_height(window->image);
+	cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+	cairo_t* cr = cairo_create(copy);
+	cairo_set_source_surface(cr, window->image, 0, 0);
+	cairo_paint(cr);
+	cairo_destroy(cr);
+	cairo_surface_flush(copy);
+	return copy;
+}
+
+status_t OffscreenDisplay::WritePNG(int32 id, const char* path)
+{
+	cairo_surface_t* image = CopyImage(id);
+	if (image == nullptr)
+		return B_BAD_VALUE;
+	cairo_status_t status = cairo_surface_write_to_png(image, path);
+	cairo_surface_destroy(image);
+	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_IO_ERROR;
+}

@@ -1,0 +1,618 @@
+#include "kit/interface/display/X11Display.h"
+
+#include <cairo-xcb.h>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "kit/app/Message.h"
+#include "kit/interface/GeometryFields.h"
+#include "kit/kernel/OS.h"
+
+namespace {
+
+constexpr uint32 kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+	| XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+	| XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+
+// ICCCM WM_SIZE_HINTS flags.
+constexpr uint32 kUSPosition = 1;
+constexpr uint32 kPMinSize = 16;
+constexpr uint32 kPMaxSize = 32;
+
+uint32 ModifiersFromState(uint16 state)
+{
+	uint32 modifiers = 0;
+	if ((state & XCB_MOD_MASK_SHIFT) != 0)
+		modifiers |= B_SHIFT_KEY;
+	if ((state & XCB_MOD_MASK_LOCK) != 0)
+		modifiers |= B_CAPS_LOCK;
+	if ((state & XCB_MOD_MASK_CONTROL) != 0)
+		modifiers |= B_COMMAND_KEY | B_CONTROL_KEY;
+	if ((state & XCB_MOD_MASK_1) != 0)
+		modifiers |= B_COMMAND_KEY | B_OPTION_KEY;
+	return modifiers;
+}
+
+uint32 ButtonsFromState(uint16 state)
+{
+	uint32 buttons = 0;
+	if ((state & XCB_BUTTON_MASK_1) != 0)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if ((state & XCB_BUTTON_MASK_3) != 0)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if ((state & XCB_BUTTON_MASK_2) != 0)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+uint32 ButtonBit(int button)
+{
+	switch (button) {
+	case 1:
+		return B_PRIMARY_MOUSE_BUTTON;
+	case 2:
+		return B_TERTIARY_MOUSE_BUTTON;
+	case 3:
+		return B_SECONDARY_MOUSE_BUTTON;
+	default:
+		return 0;
+	}
+}
+
+// The byte a special key gives, or 0 for keys that type characters.
+char SpecialKeyByte(xkb_keysym_t sym)
+{
+	switch (sym) {
+	case XKB_KEY_BackSpace:
+		return B_BACKSPACE;
+	case XKB_KEY_Tab:
+	case XKB_KEY_ISO_Left_Tab:
+		return B_TAB;
+	case XKB_KEY_Return:
+	case XKB_KEY_KP_Enter:
+		return B_ENTER;
+	case XKB_KEY_Escape:
+		return B_ESCAPE;
+	case XKB_KEY_Left:
+	case XKB_KEY_KP_Left:
+		return B_LEFT_ARROW;
+	case XKB_KEY_Right:
+	case XKB_KEY_KP_Right:
+		return B_RIGHT_ARROW;
+	case XKB_KEY_Up:
+	case XKB_KEY_KP_Up:
+		return B_UP_ARROW;
+	case XKB_KEY_Down:
+	case XKB_KEY_KP_Down:
+		return B_DOWN_ARROW;
+	case XKB_KEY_Delete:
+	case XKB_KEY_KP_Delete:
+		return B_DELETE;
+	case XKB_KEY_Home:
+	case XKB_KEY_KP_Home:
+		return B_HOME;
+	case XKB_KEY_End:
+	case XKB_KEY_KP_End:
+		return B_END;
+	case XKB_KEY_Prior:
+	case XKB_KEY_KP_Prior:
+		return B_PAGE_UP;
+	case XKB_KEY_Next:
+	case XKB_KEY_KP_Next:
+		return B_PAGE_DOWN;
+	case XKB_KEY_Insert:
+	case XKB_KEY_KP_Insert:
+		return B_INSERT;
+	default:
+		if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
+			return B_FUNCTION_KEY;
+		return 0;
+	}
+}
+
+} // namespace
+
+X11Display* X11Display::Connect(std::string* error)
+{
+	X11Display* display = new X11Display();
+	if (!display->Init(error)) {
+		delete display;
+		return nullptr;
+	}
+	return display;
+}
+
+X11Display::~X11Display()
+{
+	// The display lives as long as the process; this only runs when Init fails.
+	if (fXkbState != nullptr)
+		xkb_state_unref(fXkbState);
+	if (fKeymap != nullptr)
+		xkb_keymap_unref(fKeymap);
+	if (fXkbContext != nullptr)
+		xkb_context_unref(fXkbContext);
+	if (fConnection != nullptr)
+		xcb_disconnect(fConnection);
+}
+
+bool X11Display::Init(std::string* error)
+{
+	int screenNumber = 0;
+	fConnection = xcb_connect(nullptr, &screenNumber);
+	if (fConnection == nullptr || xcb_connection_has_error(fConnection) != 0) {
+		const char* name = getenv("DISPLAY");
+		*error = std::string("Cannot open the display ") + (name != nullptr ? name : "");
+		return false;
+	}
+	xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(fConnection));
+	for (int i = 0; i < screenNumber && screens.rem > 0; i++)
+		xcb_screen_next(&screens);
+	fScreen = screens.data;
+	if (fScreen == nullptr) {
+		*error = "The display has no screen";
+		return false;
+	}
+	for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(fScreen); depths.rem > 0;
+		 xcb_depth_next(&depths)) {
+		for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(depths.data); v.rem > 0; xcb_visualtype_next(&v)) {
+			if (v.data->visual_id == fScreen->root_visual)
+				fVisual = v.data;
+		}
+	}
+	if (fVisual == nullptr || fScreen->root_depth < 24) {
+		*error = "The display needs a true-colour visual of 24 bits";
+		return false;
+	}
+
+	if (xkb_x11_setup_xkb_extension(fConnection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+			XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) == 0) {
+		*error = "The display has no keyboard extension (XKB)";
+		return false;
+	}
+	fXkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+	int32_t device = xkb_x11_get_core_keyboard_device_id(fConnection);
+	if (fXkbContext != nullptr && device >= 0)
+		fKeymap = xkb_x11_keymap_new_from_device(fXkbContext, fConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+	if (fKeymap != nullptr)
+		fXkbState = xkb_x11_state_new_from_device(fKeymap, fConnection, device);
+	if (fXkbState == nullptr) {
+		*error = "Cannot read the display's keyboard map";
+		return false;
+	}
+
+	fProtocols = Atom("WM_PROTOCOLS");
+	fDeleteWindow = Atom("WM_DELETE_WINDOW");
+	std::thread(&X11Display::EventLoop, this).detach();
+	return true;
+}
+
+xcb_atom_t X11Display::Atom(const char* name)
+{
+	xcb_intern_atom_reply_t* reply
+		= xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, uint16(strlen(name)), name), nullptr);
+	xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+	free(reply);
+	return atom;
+}
+
+BRect X11Display::ScreenFrame()
+{
+	return BRect(0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1);
+}
+
+X11Display::Window* X11Display::Find(int32 id)
+{
+	auto it = fWindows.find(id);
+	return it != fWindows.end() ? &it->second : nullptr;
+}
+
+X11Display::Window* X11Display::FindByXid(xcb_window_t xid, int32* id)
+{
+	for (auto& [key, window] : fWindows) {
+		if (window.xid == xid) {
+			*id = key;
+			return &window;
+		}
+	}
+	return nullptr;
+}
+
+void X11Display::SetSizeHints(const Window& window)
+{
+	uint32 hints[18] = {};
+	hints[0] = kUSPosition;
+	hints[1] = uint32(window.x);
+	hints[2] = uint32(window.y);
+	if ((window.flags & B_NOT_RESIZABLE) != 0) {
+		hints[0] |= kPMinSize | kPMaxSize;
+		hints[5] = hints[7] = uint32(window.width);
+		hints[6] = hints[8] = uint32(window.height);
+	}
+	xcb_atom_t normalHints = XCB_ATOM_WM_NORMAL_HINTS;
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, normalHints, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+		hints);
+}
+
+int32 X11Display::CreateWindow(const WindowSpec& spec)
+{
+	Window window;
+	window.target = spec.target;
+	window.flags = spec.flags;
+	window.x = int(std::lround(spec.frame.left));
+	window.y = int(std::lround(spec.frame.top));
+	window.width = std::max(1, int(std::lround(spec.frame.Width())) + 1);
+	window.height = std::max(1, int(std::lround(spec.frame.Height())) + 1);
+	window.xid = xcb_generate_id(fConnection);
+	uint32 values[2] = {fScreen->white_pixel, kEventMask};
+	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window.xid, fScreen->root, int16(window.x), int16(window.y),
+		uint16(window.width), uint16(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual,
+		XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fProtocols, XCB_ATOM_ATOM, 32, 1, &fDeleteWindow);
+	if (spec.type == B_MODAL_WINDOW) {
+		xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+			32, 1, &type);
+		xcb_atom_t modal = Atom("_NET_WM_STATE_MODAL");
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+			1, &modal);
+	}
+	SetSizeHints(window);
+	window.surface = cairo_xcb_surface_create(fConnection, window.xid, fVisual, window.width, window.height);
+	int32 id;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		id = fNextId++;
+		fWindows[id] = window;
+	}
+	SetTitle(id, spec.title.c_str());
+	xcb_flush(fConnection);
+	return id;
+}
+
+void X11Display::DestroyWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	cairo_surface_destroy(window->surface);
+	xcb_destroy_window(fConnection, window->xid);
+	xcb_flush(fConnection);
+	fWindows.erase(id);
+}
+
+void X11Display::SetTitle(int32 id, const char* title)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr || title == nullptr)
+		return;
+	uint32 length = uint32(strlen(title));
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+		title);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
+		length, title);
+	xcb_flush(fConnection);
+}
+
+void X11Display::ShowWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	window->focusWhenMapped = (window->flags & B_AVOID_FOCUS) == 0;
+	xcb_map_window(fConnection, window->xid);
+	xcb_flush(fConnection);
+}
+
+void X11Display::HideWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	xcb_unmap_window(fConnection, window->xid);
+	xcb_flush(fConnection);
+}
+
+void X11Display::ActivateWindow(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	uint32 above = XCB_STACK_MODE_ABOVE;
+	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+	xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window->xid, XCB_CURRENT_TIME);
+	xcb_flush(fConnection);
+}
+
+void X11Display::MoveWindow(int32 id, BPoint where)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	window->x = int(std::lround(where.x));
+	window->y = int(std::lround(where.y));
+	int32 values[2] = {window->x, window->y};
+	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+	SetSizeHints(*window);
+	xcb_flush(fConnection);
+	BMessage message(B_WINDOW_MOVED);
+	AddPoint(&message, "where", where);
+	window->target.SendMessage(&message);
+}
+
+void X11Display::ResizeWindow(int32 id, float width, float height)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	int w = std::max(1, int(std::lround(width)) + 1);
+	int h = std::max(1, int(std::lround(height)) + 1);
+	if (w == window->width && h == window->height)
+		return;
+	window->width = w;
+	window->height = h;
+	SetSizeHints(*window);
+	uint32 values[2] = {uint32(w), uint32(h)};
+	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+	cairo_xcb_surface_set_size(window->surface, w, h);
+	xcb_flush(fConnection);
+	BMessage message(B_WINDOW_RESIZED);
+	message.AddFloat("width", float(w - 1));
+	message.AddFloat("height", float(h - 1));
+	window->target.SendMessage(&message);
+}
+
+void X11Display::Present(int32 id, cairo_surface_t* buffer, BRect area)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr || buffer == nullptr)
+		return;
+	cairo_t* cr = cairo_create(window->surface);
+	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+	cairo_set_source_surface(cr, buffer, 0, 0);
+	cairo_rectangle(cr, std::floor(area.left), std::floor(area.top), std::floor(area.Width()) + 1,
+		std::floor(area.Height()) + 1);
+	cairo_fill(cr);
+	cairo_destroy(cr);
+	cairo_surface_flush(window->surface);
+	xcb_flush(fConnection);
+}
+
+void X11Display::GetPointer(int32 id, BPoint* where, uint32* buttons)
+{
+	xcb_window_t xid = 0;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (Window* window = Find(id))
+			xid = window->xid;
+	}
+	BPoint point;
+	uint32 held = 0;
+	if (xid != 0) {
+		xcb_query_pointer_reply_t* reply
+			= xcb_query_pointer_reply(fConnection, xcb_query_pointer(fConnection, xid), nullptr);
+		if (reply != nullptr) {
+			point.Set(reply->win_x, reply->win_y);
+			held = ButtonsFromState(reply->mask);
+			free(reply);
+		}
+	}
+	if (where != nullptr)
+		*where = point;
+	if (buttons != nullptr)
+		*buttons = held;
+}
+
+void X11Display::Beep()
+{
+	xcb_bell(fConnection, 0);
+	xcb_flush(fConnection);
+}
+
+void X11Display::EventLoop()
+{
+	// xcb_wait_for_event, not poll() on the socket: the windows' threads make
+	// round trips (presenting, pointer queries) that may read events into
+	// xcb's queue, after which the socket shows nothing to read.
+	while (xcb_generic_event_t* event = xcb_wait_for_event(fConnection)) {
+		HandleEvent(event);
+		free(event);
+	}
+}
+
+void X11Display::HandleEvent(xcb_generic_event_t* event)
+{
+	uint8 type = event->response_type & 0x7f;
+	switch (type) {
+	case XCB_BUTTON_PRESS:
+	case XCB_BUTTON_RELEASE:
+		HandleButton(reinterpret_cast<xcb_button_press_event_t*>(event), type == XCB_BUTTON_PRESS);
+		break;
+	case XCB_MOTION_NOTIFY:
+		HandleMotion(reinterpret_cast<xcb_motion_notify_event_t*>(event));
+		break;
+	case XCB_KEY_PRESS:
+	case XCB_KEY_RELEASE:
+		HandleKey(reinterpret_cast<xcb_key_press_event_t*>(event), type == XCB_KEY_PRESS);
+		break;
+	case XCB_CONFIGURE_NOTIFY:
+		HandleConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(event));
+		break;
+	case XCB_EXPOSE: {
+		auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 id;
+		if (Window* window = FindByXid(expose->window, &id)) {
+			BMessage message(kMsgExposed);
+			AddRect(&message, "rect",
+				BRect(expose->x, expose->y, expose->x + expose->width - 1, expose->y + expose->height - 1));
+			window->target.SendMessage(&message);
+		}
+		break;
+	}
+	case XCB_MAP_NOTIFY: {
+		auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 id;
+		Window* window = FindByXid(map->window, &id);
+		if (window != nullptr && window->focusWhenMapped) {
+			window->focusWhenMapped = false;
+			xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window->xid, XCB_CURRENT_TIME);
+			xcb_flush(fConnection);
+		}
+		break;
+	}
+	case XCB_FOCUS_IN:
+	case XCB_FOCUS_OUT: {
+		auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+		if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
+			|| focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+			break;
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 id;
+		if (Window* window = FindByXid(focus->event, &id)) {
+			BMessage message(B_WINDOW_ACTIVATED);
+			message.AddBool("active", type == XCB_FOCUS_IN);
+			window->target.SendMessage(&message);
+		}
+		break;
+	}
+	case XCB_CLIENT_MESSAGE: {
+		auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+		if (client->type != fProtocols || client->data.data32[0] != fDeleteWindow)
+			break;
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 id;
+		Window* window = FindByXid(client->window, &id);
+		if (window != nullptr && (window->flags & B_NOT_CLOSABLE) == 0)
+			window->target.SendMessage(B_QUIT_REQUESTED);
+		break;
+	}
+	case XCB_MAPPING_NOTIFY:
+	default:
+		break;
+	}
+}
+
+void X11Display::HandleButton(xcb_button_press_event_t* event, bool press)
+{
+	uint32 bit = ButtonBit(event->detail);
+	if (bit == 0)
+		return; // wheel buttons: scrolling comes with the scroll bars
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->event, &id);
+	if (window == nullptr)
+		return;
+	uint32 buttons = ButtonsFromState(event->state);
+	buttons = press ? (buttons | bit) : (buttons & ~bit);
+	BMessage message(press ? B_MOUSE_DOWN : B_MOUSE_UP);
+	bigtime_t now = system_time();
+	message.AddInt64("when", now);
+	AddPoint(&message, "where", BPoint(event->event_x, event->event_y));
+	message.AddInt32("buttons", int32(buttons));
+	message.AddInt32("modifiers", int32(ModifiersFromState(event->state)));
+	if (press) {
+		bigtime_t interval = 0;
+		get_click_speed(&interval);
+		if (window->lastPressButton == event->detail && now - window->lastPress <= interval)
+			window->clicks++;
+		else
+			window->clicks = 1;
+		window->lastPress = now;
+		window->lastPressButton = event->detail;
+		message.AddInt32("clicks", window->clicks);
+	}
+	window->target.SendMessage(&message);
+}
+
+void X11Display::HandleMotion(xcb_motion_notify_event_t* event)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->event, &id);
+	if (window == nullptr)
+		return;
+	BMessage message(B_MOUSE_MOVED);
+	message.AddInt64("when", system_time());
+	AddPoint(&message, "where", BPoint(event->event_x, event->event_y));
+	message.AddInt32("buttons", int32(ButtonsFromState(event->state)));
+	message.AddInt32("modifiers", int32(ModifiersFromState(event->state)));
+	window->target.SendMessage(&message);
+}
+
+void X11Display::HandleKey(xcb_key_press_event_t* event, bool press)
+{
+	// The core event's state gives the modifiers and the group at the time of
+	// the key, which is all the translation needs.
+	xkb_state_update_mask(fXkbState, event->state & 0xff, 0, 0, 0, 0, (event->state >> 13) & 3);
+	xkb_keysym_t sym = xkb_state_key_get_one_sym(fXkbState, event->detail);
+	uint32 modifiers = ModifiersFromState(event->state);
+	char bytes[16] = {};
+	if (char special = SpecialKeyByte(sym)) {
+		bytes[0] = special;
+	} else if ((modifiers & B_COMMAND_KEY) != 0) {
+		// Command combinations carry the character itself, not a control code.
+		xkb_keysym_to_utf8(sym, bytes, sizeof(bytes));
+	} else {
+		xkb_state_key_get_utf8(fXkbState, event->detail, bytes, sizeof(bytes));
+	}
+	if (bytes[0] == '\0')
+		return; // a modifier key alone
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->event, &id);
+	if (window == nullptr)
+		return;
+	BMessage message(press ? B_KEY_DOWN : B_KEY_UP);
+	message.AddInt64("when", system_time());
+	message.AddString("bytes", bytes);
+	for (size_t i = 0; bytes[i] != '\0'; i++)
+		message.AddInt8("byte", int8(bytes[i]));
+	message.AddInt32("key", int32(event->detail));
+	message.AddInt32("modifiers", int32(modifiers));
+	message.AddInt32("raw_char", int32(uint8(bytes[0])));
+	window->target.SendMessage(&message);
+}
+
+void X11Display::HandleConfigure(xcb_configure_notify_event_t* event)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->window, &id);
+	if (window == nullptr)
+		return;
+	if (event->width != window->width || event->height != window->height) {
+		window->width = event->width;
+		window->height = event->height;
+		cairo_xcb_surface_set_size(window->surface, window->width, window->height);
+		BMessage message(B_WINDOW_RESIZED);
+		message.AddFloat("width", float(window->width - 1));
+		message.AddFloat("height", float(window->height - 1));
+		window->target.SendMessage(&message);
+	}
+	// Under a window manager the event's position is relative to the frame.
+	xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+		fConnection, xcb_translate_coordinates(fConnection, window->xid, fScreen->root, 0, 0), nullptr);
+	if (reply != nullptr) {
+		if (reply->dst_x != window->x || reply->dst_y != window->y) {
+			window->x = reply->dst_x;
+			window->y = reply->dst_y;
+			BMessage message(B_WINDOW_MOVED);
+			AddPoint(&message, "where", BPoint(window->x, window->y));
+			window->target.SendMessage(&message);
+		}
+		free(reply);
+	}
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The X11 display, through xcb, with xkbcommon for the keyboard and cairo's
+// xcb surfaces for presenting. One connection per process; one display
+// thread reads the events and posts them to the windows' messengers (see
+// DisplayBackend.h). The Command key is Ctrl; Alt works as Command too.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <xcb/xcb.h>
+
+#include "kit/interface/display/DisplayBackend.h"
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+class X11Display : public DisplayBackend {
+public:
+	// Connects to $DISPLAY and starts the display thread; null with the
+	// reason in *error when the server cannot be reached.
+	static X11Display* Connect(std::string* error);
+	~X11Display() override;
+
+	const char* Name() const override { return "x11"; }
+	BRect ScreenFrame() override;
+
+	int32 CreateWindow(const WindowSpec& spec) override;
+	void DestroyWindow(int32 id) override;
+	void SetTitle(int32 id, const char* title) override;
+	void ShowWindow(int32 id) override;
+	void HideWindow(int32 id) override;
+	void ActivateWindow(int32 id) override;
+	void MoveWindow(int32 id, BPoint where) override;
+	void ResizeWindow(int32 id, float width, float height) override;
+	void Present(int32 id, cairo_surface_t* buffer, BRect area) override;
+	void GetPointer(int32 id, BPoint* where, uint32* buttons) override;
+	void Beep() override;
+
+private:
+	struct Window {
+		xcb_window_t xid = 0;
+		BMessenger target;
+		uint32 flags = 0;
+		int width = 1; // pixels
+		int height = 1;
+		int x = 0; // content's top left on the screen
+		int y = 0;
+		cairo_surface_t* surface = nullptr; // cairo-xcb surface of the window
+		bool focusWhenMapped = false;
+		bigtime_t lastPress = 0;
+		int lastPressButton = 0;
+		int clicks = 0;
+	};
+
+	X11Display() = default;
+	bool Init(std::string* error);
+	xcb_atom_t Atom(const char* name);
+	void SetSizeHints(const Window& window);
+	Window* Find(int32 id); // caller holds fLock
+	Window* FindByXid(xcb_window_t xid, int32* id); // caller holds fLock
+
+	void EventLoop();
+	void HandleEvent(xcb_generic_event_t* event);
+	void HandleButton(xcb_button_press_event_t* event, bool press);
+	void HandleMotion(xcb_motion_notify_event_t* event);
+	void HandleKey(xcb_key_press_event_t* event, bool press);
+	void HandleConfigure(xcb_configure_notify_event_t* event);
+
+	xcb_connection_t* fConnection = nullptr;
+	xcb_screen_t* fScreen = nullptr;
+	xcb_visualtype_t* fVisual = nullptr;
+	xkb_context* fXkbContext = nullptr;
+	xkb_keymap* fKeymap = nullptr;
+	xkb_state* fXkbState = nullptr; // used by the display thread only
+	xcb_atom_t fProtocols = 0;
+	xcb_atom_t fDeleteWindow = 0;
+
+	std::mutex fLock; // guards fWindows and fNextId
+	std::map<int32, Window> fWindows;
+	int32 fNextId = 1;
+};

@@ -1,0 +1,22 @@
+set(KIT_INTERFACE_SOURCES
+  interface/Alert.cpp
+  interface/Box.cpp
+  interface/Button.cpp
+  interface/CheckBox.cpp
+  interface/Control.cpp
+  interface/ControlLook.cpp
+  interface/Font.cpp
+  interface/GeometryFields.cpp
+  interface/InterfaceDefs.cpp
+  interface/Picture.cpp
+  interface/RadioButton.cpp
+  interface/Region.cpp
+  interface/Screen.cpp
+  interface/StringView.cpp
+  interface/View.cpp
+  interface/Window.cpp
+  interface/WindowRegistry.cpp
+  interface/display/DisplayBackend.cpp
+  interface/display/OffscreenDisplay.cpp
+  interface/display/TextEngine.cpp
+  interface/display/X11Display.cpp)

@@ -1,0 +1,356 @@
+#include "kit/testing/TestDriver.h"
+
+#include <cstring>
+
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Box.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/Control.h"
+#include "kit/interface/GeometryFields.h"
+#include "kit/interface/StringView.h"
+#include "kit/interface/Window.h"
+#include "kit/interface/WindowRegistry.h"
+#include "kit/interface/display/OffscreenDisplay.h"
+#include "kit/kernel/OS.h"
+
+namespace {
+
+constexpr bigtime_t kLockBound = 200000; // for reading a window that may be busy
+constexpr bigtime_t kPollInterval = 5000;
+
+// Holds a window's lock, taken through a messenger with a bound.
+class WindowLock {
+public:
+	WindowLock(BWindow* window, bigtime_t timeout) : fWindow(window)
+	{
+		if (window != nullptr)
+			fLocked = BMessenger(window).LockTargetWithTimeout(timeout) == B_OK;
+	}
+	~WindowLock()
+	{
+		if (fLocked)
+			fWindow->Unlock();
+	}
+	bool IsLocked() const { return fLocked; }
+
+private:
+	BWindow* fWindow;
+	bool fLocked = false;
+};
+
+} // namespace
+
+TestDriver::TestDriver(bigtime_t timeout) : fTimeout(timeout) {}
+
+bool TestDriver::IsOffscreen()
+{
+	return OffscreenDisplay::Instance() != nullptr;
+}
+
+std::vector<BWindow*> TestDriver::Windows() const
+{
+	std::vector<BWindow*> windows;
+	for (const BMessenger& messenger : WindowRegistry::Windows()) {
+		if (messenger.LockTargetWithTimeout(kLockBound) != B_OK)
+			continue;
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		if (auto* window = dynamic_cast<BWindow*>(looper))
+			windows.push_back(window);
+		if (looper != nullptr)
+			looper->Unlock();
+	}
+	return windows;
+}
+
+BWindow* TestDriver::FindWindow(const char* title) const
+{
+	for (BWindow* window : Windows()) {
+		WindowLock lock(window, kLockBound);
+		if (lock.IsLocked() && strcmp(window->Title(), title) == 0)
+			return window;
+	}
+	return nullptr;
+}
+
+BWindow* TestDriver::WaitForWindow(const char* title) const
+{
+	BWindow* found = nullptr;
+	WaitFor([&] {
+		found = FindWindow(title);
+		return found != nullptr;
+	});
+	return found;
+}
+
+bool TestDriver::WaitUntilGone(const char* title) const
+{
+	return WaitFor([&] { return FindWindow(title) == nullptr; });
+}
+
+bool TestDriver::IsShown(BWindow* window) const
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	return display != nullptr && display->IsShown(window->DisplayId());
+}
+
+BView* TestDriver::FindView(BWindow* window, const char* name) const
+{
+	WindowLock lock(window, fTimeout);
+	return lock.IsLocked() ? window->FindView(name) : nullptr;
+}
+
+bool TestDriver::Sync(BWindow* window) const
+{
+	// The second round lets through what the window posted to itself while
+	// handling the first (a control's message, a shortcut's).
+	for (int round = 0; round < 2; round++) {
+		BMessage request(kMsgSync);
+		BMessage reply;
+		status_t status = BMessenger(window).SendMessage(&request, &reply, fTimeout, fTimeout);
+		if (status != B_OK || reply.what != B_REPLY)
+			return false;
+	}
+	return true;
+}
+
+bool TestDriver::WaitFor(const std::function<bool()>& condition) const
+{
+	bigtime_t deadline = system_time() + fTimeout;
+	for (;;) {
+		if (condition())
+			return true;
+		if (system_time() >= deadline)
+			return false;
+		snooze(kPollInterval);
+	}
+}
+
+bool TestDriver::PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks) const
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	if (display == nullptr)
+		return false;
+	display->SetPointer(window->DisplayId(), where, buttons);
+	BMessage message(what);
+	message.AddInt64("when", system_time());
+	AddPoint(&message, "where", where);
+	message.AddInt32("buttons", int32(buttons));
+	message.AddInt32("modifiers", 0);
+	if (what == B_MOUSE_DOWN)
+		message.AddInt32("clicks", clicks);
+	return BMessenger(window).SendMessage(&message) == B_OK;
+}
+
+bool TestDriver::Click(BWindow* window, BPoint where, int32 clicks, SyncMode mode) const
+{
+	if (!PostMouse(window, B_MOUSE_DOWN, where, B_PRIMARY_MOUSE_BUTTON, clicks)
+		|| !PostMouse(window, B_MOUSE_UP, where, 0, 0))
+		return false;
+	return mode == kDoNotWait || Sync(window);
+}
+
+bool TestDriver::ClickView(BView* view, SyncMode mode) const
+{
+	BWindow* window = view->Window();
+	BRect frame = WindowFrameOf(view);
+	if (window == nullptr || !frame.IsValid())
+		return false;
+	BPoint middle((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+	return Click(window, BPoint(int32(middle.x), int32(middle.y)), 1, mode);
+}
+
+bool TestDriver::ClickView(BWindow* window, const char* name, SyncMode mode) const
+{
+	BView* view = FindView(window, name);
+	return view != nullptr && ClickView(view, mode);
+}
+
+bool TestDriver::Press(BWindow* window, BPoint where) const
+{
+	return PostMouse(window, B_MOUSE_DOWN, where, B_PRIMARY_MOUSE_BUTTON, 1) && Sync(window);
+}
+
+bool TestDriver::MoveTo(BWindow* window, BPoint where) const
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	if (display == nullptr)
+		return false;
+	uint32 buttons = 0;
+	display->GetPointer(window->DisplayId(), nullptr, &buttons);
+	return PostMouse(window, B_MOUSE_MOVED, where, buttons, 0) && Sync(window);
+}
+
+bool TestDriver::Release(BWindow* window, BPoint where) const
+{
+	return PostMouse(window, B_MOUSE_UP, where, 0, 0) && Sync(window);
+}
+
+bool TestDriver::PostKey(BWindow* window, const char* bytes, uint32 modifiers) const
+{
+	BMessenger target(window);
+	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
+		BMessage message(what);
+		message.AddInt64("when", system_time());
+		message.AddString("bytes", bytes);
+		for (size_t i = 0; bytes[i] != '\0'; i++)
+			message.AddInt8("byte", int8(bytes[i]));
+		message.AddInt32("key", 0);
+		message.AddInt32("modifiers", int32(modifiers));
+		message.AddInt32("raw_char", int32(uint8(bytes[0])));
+		if (target.SendMessage(&message) != B_OK)
+			return false;
+	}
+	return true;
+}
+
+bool TestDriver::Type(BWindow* window, const char* text) const
+{
+	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+	while (*p != '\0') {
+		size_t length = 1;
+		// A character is a lead byte and the continuation bytes after it.
+		while (p[length] != '\0' && (p[length] & 0xc0) == 0x80)
+			length++;
+		std::string character(reinterpret_cast<const char*>(p), length);
+		if (!PostKey(window, character.c_str(), 0))
+			return false;
+		p += length;
+	}
+	return Sync(window);
+}
+
+bool TestDriver::Key(BWindow* window, char byte, uint32 modifiers, SyncMode mode) const
+{
+	char bytes[2] = {byte, '\0'};
+	if (!PostKey(window, bytes, modifiers))
+		return false;
+	return mode == kDoNotWait || Sync(window);
+}
+
+bool TestDriver::Shortcut(BWindow* window, char key, uint32 extraModifiers) const
+{
+	return Key(window, key, B_COMMAND_KEY | B_CONTROL_KEY | extraModifiers);
+}
+
+std::string TestDriver::ViewText(BView* view) const
+{
+	WindowLock lock(view->Window(), fTimeout);
+	if (auto* string = dynamic_cast<BStringView*>(view))
+		return string->Text();
+	if (auto* control = dynamic_cast<BControl*>(view))
+		return control->Label();
+	if (auto* box = dynamic_cast<BBox*>(view))
+		return box->Label() != nullptr ? box->Label() : "";
+	return "";
+}
+
+int32 TestDriver::ControlValue(BView* view) const
+{
+	WindowLock lock(view->Window(), fTimeout);
+	auto* control = dynamic_cast<BControl*>(view);
+	return control != nullptr ? control->Value() : -1;
+}
+
+bool TestDriver::IsEnabled(BView* view) const
+{
+	WindowLock lock(view->Window(), fTimeout);
+	auto* control = dynamic_cast<BControl*>(view);
+	return control != nullptr && control->IsEnabled();
+}
+
+bool TestDriver::HasFocus(BView* view) const
+{
+	WindowLock lock(view->Window(), fTimeout);
+	return view->IsFocus();
+}
+
+BRect TestDriver::WindowFrameOf(BView* view) const
+{
+	WindowLock lock(view->Window(), fTimeout);
+	if (!lock.IsLocked())
+		return BRect();
+	return view->ConvertToWindow(view->Bounds());
+}
+
+BAlert* TestDriver::NewestAlert() const
+{
+	BAlert* newest = nullptr;
+	for (BWindow* window : Windows()) {
+		if (auto* alert = dynamic_cast<BAlert*>(window); alert != nullptr && IsShown(alert))
+			newest = alert;
+	}
+	return newest;
+}
+
+std::vector<std::string> TestDriver::AlertTexts() const
+{
+	std::vector<std::string> texts;
+	for (BWindow* window : Windows()) {
+		auto* alert = dynamic_cast<BAlert*>(window);
+		if (alert == nullptr || !IsShown(alert))
+			continue;
+		WindowLock lock(alert, kLockBound);
+		if (lock.IsLocked())
+			texts.push_back(alert->Text());
+	}
+	return texts;
+}
+
+bool TestDriver::WaitForAlert() const
+{
+	return WaitFor([this] { return NewestAlert() != nullptr; });
+}
+
+bool TestDriver::PressAlertButton(int32 index) const
+{
+	BAlert* alert = NewestAlert();
+	if (alert == nullptr)
+		return false;
+	BButton* button = nullptr;
+	{
+		WindowLock lock(alert, fTimeout);
+		if (lock.IsLocked())
+			button = alert->ButtonAt(index);
+	}
+	// The alert quits on the press, so the click is not waited for.
+	return button != nullptr && ClickView(button, kDoNotWait);
+}
+
+cairo_surface_t* TestDriver::Capture(BWindow* window) const
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	if (display == nullptr || !Sync(window))
+		return nullptr;
+	return display->CopyImage(window->DisplayId());
+}
+
+rgb_color TestDriver::PixelAt(BWindow* window, BPoint where) const
+{
+	rgb_color color = {0, 0, 0, 0};
+	cairo_surface_t* image = Capture(window);
+	if (image == nullptr)
+		return color;
+	int x = int(where.x);
+	int y = int(where.y);
+	if (x >= 0 && y >= 0 && x < cairo_image_surface_get_width(image) && y < cairo_image_surface_get_height(image)) {
+		const uint8* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+		uint32 pixel;
+		memcpy(&pixel, row + 4 * x, 4);
+		color = make_color(uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), 255);
+	}
+	cairo_surface_destroy(image);
+	return color;
+}
+
+status_t TestDriver::WritePNG(BWindow* window, const char* path) const
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	if (display == nullptr)
+		return B_NO_INIT;
+	if (!Sync(window))
+		return B_TIMED_OUT;
+	return display->WritePNG(window->DisplayId(), path);
+}

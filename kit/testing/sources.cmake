@@ -1,0 +1,2 @@
+set(KIT_TESTING_SOURCES
+  testing/TestDriver.cpp)

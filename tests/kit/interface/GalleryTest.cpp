@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "kit/interface/Alert.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
+#include "tools/kit-gallery/GalleryWindow.h"
+
+namespace {
+
+class GalleryTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fWindow = new GalleryWindow(false);
+		ShowAndWait(fDriver, fWindow);
+	}
+	void TearDown() override
+	{
+		if (BWindow* modal = fDriver.FindWindow("Modal Window"))
+			CloseWindow(modal);
+		CloseWindow(fWindow);
+	}
+
+	std::string Status() { return fDriver.ViewText(fDriver.FindView(fWindow, "StatusText")); }
+
+	TestDriver fDriver;
+	GalleryWindow* fWindow = nullptr;
+};
+
+} // namespace
+
+TEST_F(GalleryTest, WritesItsImageIntoTheBuildFolder)
+{
+	std::string path = BuildFolderPath("kit-gallery.png");
+	ASSERT_EQ(fDriver.WritePNG(fWindow, path.c_str()), B_OK);
+	cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+	ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+	EXPECT_EQ(cairo_image_surface_get_width(image), 501);
+	EXPECT_EQ(cairo_image_surface_get_height(image), 301);
+	cairo_surface_destroy(image);
+}
+
+TEST_F(GalleryTest, ControlsAnswerClicksAndKeys)
+{
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "CheckOff"));
+	EXPECT_EQ(fDriver.ControlValue(fDriver.FindView(fWindow, "CheckOff")), 1);
+	EXPECT_EQ(Status(), "Off is on.");
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "RadioC"));
+	EXPECT_EQ(fDriver.ControlValue(fDriver.FindView(fWindow, "RadioA")), 0);
+	EXPECT_EQ(Status(), "Third is on.");
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "DisabledButton"));
+	EXPECT_EQ(Status(), "Third is on.");
+	ASSERT_TRUE(fDriver.Key(fWindow, B_ENTER));
+	EXPECT_EQ(Status(), "Default button pressed.");
+	ASSERT_TRUE(fDriver.Shortcut(fWindow, 'n'));
+	EXPECT_EQ(Status(), "Normal button pressed.");
+}
+
+TEST_F(GalleryTest, ModalWindowTakesTheInputUntilClosed)
+{
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "ModalButton"));
+	BWindow* modal = fDriver.WaitForWindow("Modal Window");
+	ASSERT_NE(modal, nullptr);
+	ASSERT_TRUE(fDriver.WaitFor([modal] { return modal->IsActive(); }));
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "NormalButton"));
+	EXPECT_EQ(Status(), "Modal window open.");
+	fDriver.Key(modal, B_ENTER, 0, TestDriver::kDoNotWait); // its default button closes it
+	ASSERT_TRUE(fDriver.WaitUntilGone("Modal Window"));
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "NormalButton"));
+	EXPECT_EQ(Status(), "Normal button pressed.");
+}
+
+TEST_F(GalleryTest, AlertAnswerComesBack)
+{
+	ASSERT_TRUE(fDriver.ClickView(fWindow, "AlertButton"));
+	ASSERT_TRUE(fDriver.WaitForAlert());
+	EXPECT_EQ(fDriver.AlertTexts(), std::vector<std::string>{"The kit can ask a question. Which answer?"});
+	ASSERT_TRUE(fDriver.PressAlertButton(1));
+	EXPECT_TRUE(fDriver.WaitFor([this] { return Status() == "Alert answered with button 1."; })) << Status();
+}

@@ -1,0 +1,250 @@
+// The gallery on a real X server: Xvfb runs it on the X11 display, xdotool
+// clicks as a person would, and screenshots of the root window (read
+// through xcb) show the change. Skipped, with a message, when Xvfb cannot
+// be started.
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+#include "kit/kernel/OS.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr bigtime_t kBound = 10000000; // for each wait on another process
+
+// A child process with its own environment additions; killed on destruction.
+class Child {
+public:
+	bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+		posix_spawn_file_actions_t* actions = nullptr)
+	{
+		std::vector<std::string> environment;
+		for (char** e = environ; *e != nullptr; e++) {
+			if (strncmp(*e, "KIT_DISPLAY=", 12) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
+				environment.push_back(*e);
+		}
+		environment.insert(environment.end(), env.begin(), env.end());
+		std::vector<char*> argv;
+		for (const std::string& a : args)
+			argv.push_back(const_cast<char*>(a.c_str()));
+		argv.push_back(nullptr);
+		std::vector<char*> envp;
+		for (const std::string& e : environment)
+			envp.push_back(const_cast<char*>(e.c_str()));
+		envp.push_back(nullptr);
+		return posix_spawnp(&fPid, argv[0], actions, nullptr, argv.data(), envp.data()) == 0;
+	}
+	~Child()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGTERM);
+			waitpid(fPid, nullptr, 0);
+		}
+	}
+	// True once the child has ended (it is then reaped, never signalled).
+	bool Exited()
+	{
+		if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
+			fPid = -1;
+		return fPid <= 0;
+	}
+
+private:
+	pid_t fPid = -1;
+};
+
+// Runs a command to its end (bounded by `timeout` in the command) and gives its output.
+std::string RunCommand(const std::string& command)
+{
+	std::string output;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	char buffer[256];
+	while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+		output += buffer;
+	pclose(pipe);
+	return output;
+}
+
+// The root window's pixels in a rectangle, as 0xRRGGBB values.
+std::vector<uint32_t> Screenshot(const std::string& display, int x, int y, int width, int height)
+{
+	std::vector<uint32_t> pixels;
+	xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+	if (xcb_connection_has_error(connection) == 0) {
+		xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+		xcb_get_image_reply_t* reply = xcb_get_image_reply(connection,
+			xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(x), int16_t(y), uint16_t(width),
+				uint16_t(height), ~0u),
+			nullptr);
+		if (reply != nullptr && xcb_get_image_data_length(reply) >= width * height * 4) {
+			const uint8_t* data = xcb_get_image_data(reply);
+			for (int i = 0; i < width * height; i++) {
+				uint32_t pixel;
+				memcpy(&pixel, data + 4 * i, 4);
+				pixels.push_back(pixel & 0xffffff);
+			}
+		}
+		free(reply);
+	}
+	xcb_disconnect(connection);
+	return pixels;
+}
+
+class GalleryX11Test : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && echo yes") != "yes\n")
+			GTEST_SKIP() << "Xvfb or xdotool is not installed: the X11 test cannot run";
+		// A display number of our own, away from the low numbers that
+		// desktops and other test runs take; a busy one makes Xvfb exit.
+		int first = 100 + int(getpid() % 400);
+		for (int attempt = 0; attempt < 5 && fDisplay.empty(); attempt++)
+			StartServer(first + attempt);
+		if (fDisplay.empty())
+			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
+	}
+
+	void StartServer(int number)
+	{
+		fXvfb = std::make_unique<Child>();
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+		std::string display = ":" + std::to_string(number);
+		bool started = fXvfb->Start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &actions);
+		posix_spawn_file_actions_destroy(&actions);
+		if (!started)
+			return;
+		for (bigtime_t waited = 0; waited < kBound / 2; waited += 50000) {
+			if (fXvfb->Exited())
+				return; // the number is taken
+			xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
+			bool accepting = xcb_connection_has_error(probe) == 0;
+			xcb_disconnect(probe);
+			if (accepting && !fXvfb->Exited()) {
+				fDisplay = display;
+				return;
+			}
+			snooze(50000);
+		}
+	}
+
+	std::string Xdotool(const std::string& args)
+	{
+		return RunCommand("DISPLAY=" + fDisplay + " timeout 10 xdotool " + args + " 2>/dev/null");
+	}
+
+	std::unique_ptr<Child> fXvfb;
+	std::string fDisplay;
+};
+
+// Counts pixels that differ between two shots of the same rectangle.
+int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+	if (a.size() != b.size())
+		return -1;
+	int count = 0;
+	for (size_t i = 0; i < a.size(); i++)
+		count += a[i] != b[i] ? 1 : 0;
+	return count;
+}
+
+// Shoots until two shots agree and show more than one colour: the window
+// has drawn. Empty after the bound.
+std::vector<uint32_t> SettledShot(const std::function<std::vector<uint32_t>()>& shoot)
+{
+	std::vector<uint32_t> last = shoot();
+	for (bigtime_t waited = 0; waited < kBound; waited += 50000) {
+		snooze(50000);
+		std::vector<uint32_t> next = shoot();
+		bool varied = !next.empty() && std::count(next.begin(), next.end(), next[0]) != long(next.size());
+		if (varied && next == last)
+			return next;
+		last = next;
+	}
+	return {};
+}
+
+} // namespace
+
+TEST_F(GalleryX11Test, ClicksAndKeysOnARealDisplayChangeWhatIsShown)
+{
+	// The tests live in <build>/tests, the programs in <build>/bin.
+	const char* binaryDir = getenv("LXQ_BINARY_DIR");
+	std::string build = binaryDir != nullptr ? binaryDir : "";
+	if (build.empty()) {
+		char self[4096] = {};
+		ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+		build = std::string(self, size_t(std::max<ssize_t>(length, 0)));
+		build = build.substr(0, build.rfind('/')) + "/..";
+	}
+	Child gallery;
+	ASSERT_TRUE(gallery.Start({build + "/bin/kit-gallery"}, {"DISPLAY=" + fDisplay}));
+	std::string window;
+	for (bigtime_t waited = 0; waited < kBound && window.empty(); waited += 100000) {
+		window = Xdotool("search --onlyvisible --name 'Kit Gallery'");
+		if (window.empty())
+			snooze(100000);
+	}
+	ASSERT_FALSE(window.empty()) << "the gallery window did not appear";
+	window = window.substr(0, window.find('\n'));
+	// Without a window manager the window stands where the gallery put it:
+	// centred, its middle at one third of the screen's height.
+	const int left = 1024 / 2 - 250;
+	const int top = 768 / 3 - 150;
+	// The "Off" check box: its box (12 pixels) at (191, 50) in the window.
+	auto box = [&] { return Screenshot(fDisplay, left + 188, top + 46, 20, 22); };
+	std::vector<uint32_t> before = SettledShot(box);
+	ASSERT_FALSE(before.empty()) << "the window was never drawn";
+	Xdotool("mousemove --window " + window + " 196 56 click 1");
+	bool changed = false;
+	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
+		snooze(50000);
+		changed = Differences(before, box()) > 5;
+	}
+	EXPECT_TRUE(changed) << "the check mark did not appear";
+
+	// The status line changes when the "Normal" button is pressed.
+	auto status = [&] { return Screenshot(fDisplay, left + 20, top + 228, 300, 16); };
+	std::vector<uint32_t> statusBefore = SettledShot(status);
+	Xdotool("mousemove --window " + window + " 90 85 click 1");
+	changed = false;
+	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
+		snooze(50000);
+		changed = Differences(statusBefore, status()) > 20;
+	}
+	EXPECT_TRUE(changed) << "the status line did not change after the button";
+
+	// Keys through the keyboard map: Enter presses the default button, and
+	// Ctrl+N (Ctrl is the Command key) the shortcut of "Normal".
+	for (const char* key : {"Return", "ctrl+n"}) {
+		SCOPED_TRACE(key);
+		std::vector<uint32_t> shown = SettledShot(status);
+		Xdotool(std::string("key --window ") + window + " " + key);
+		changed = false;
+		for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
+			snooze(50000);
+			changed = Differences(shown, status()) > 20;
+		}
+		EXPECT_TRUE(changed) << "the status line did not change after the key";
+	}
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The kit gallery's window: every control of the interface kit in its
+// states, a button that opens a modal window and one that asks a question
+// in an alert. The line at the bottom ("StatusText") tells what the last
+// action did, which is how tests and people see that input arrived.
+//
+// Views are found by name: "DefaultButton", "NormalButton", "DisabledButton",
+// "ModalButton", "AlertButton", "CheckOn", "CheckOff", "CheckDisabledOn",
+// "CheckDisabledOff", "RadioA", "RadioB", "RadioC", "RadioDisabled",
+// "LeftText", "CentreText", "RightText", "TitleText", "Logo", "StatusText".
+
+#include "kit/interface/Window.h"
+
+class GalleryWindow : public BWindow {
+public:
+	enum : uint32 {
+		kMsgDefault = FourCC("gDef"),
+		kMsgNormal = FourCC("gNrm"),
+		kMsgOpenModal = FourCC("gMod"),
+		kMsgOpenAlert = FourCC("gAlr"),
+		kMsgAlertAnswered = FourCC("gAns"),
+		kMsgCheck = FourCC("gChk"),
+		kMsgRadio = FourCC("gRad"),
+	};
+
+	// `quitAppOnClose`: closing the window quits the application.
+	explicit GalleryWindow(bool quitAppOnClose = true);
+
+	void MessageReceived(BMessage* message) override;
+	bool QuitRequested() override;
+
+private:
+	void SetStatus(const char* text);
+
+	bool fQuitAppOnClose;
+};
