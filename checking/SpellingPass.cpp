@@ -1,13 +1,310 @@
-// STAND-IN for the spelling pass: finds no problems.
-
 #include "checking/SpellingPass.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "checking/CheckRun.h"
+#include "checking/OptionFlags.h"
+#include "checking/StatusPhase.h"
 #include "checking/WordExtraction.h"
+#include "checking/WordItem.h"
+#include "dictionary/CharacterTables.h"
+#include "dictionary/DictStore.h"
+
+uint16 capitalFlag = 0;
+bool properNounFound = false;
+
+namespace {
+
+// Kinds that make an item a problem whatever its spelling.
+constexpr uint32 kFindingProblemKinds = KIND_CAPITALIZE | KIND_TWO_SPACES | KIND_SPACE_BEFORE_PUNCT
+	| KIND_EXTRA_SPACES | KIND_A_BEFORE_VOWEL | KIND_AN_BEFORE_CONSONANT;
+
+// Kinds only punctuation findings carry: their text is no word.
+constexpr uint32 kFindingKinds = KIND_TWO_SPACES | KIND_SPACE_BEFORE_PUNCT | KIND_EXTRA_SPACES
+	| KIND_A_BEFORE_VOWEL | KIND_AN_BEFORE_CONSONANT;
+
+constexpr size_t kMaxCheckedLength = 255;
+
+inline bool IsDigit(uint8 b)
+{
+	return b >= '0' && b <= '9';
+}
+
+inline bool IsUpperAscii(uint8 b)
+{
+	return b >= 'A' && b <= 'Z';
+}
+
+inline bool IsAsciiPunctuation(uint8 b)
+{
+	return (b >= 0x21 && b <= 0x2F) || (b >= 0x3A && b <= 0x40) || (b >= 0x5B && b <= 0x60)
+		|| (b >= 0x7B && b <= 0x7E);
+}
+
+inline bool IsStrippedMark(uint8 b)
+{
+	return b == '.' || b == ',' || b == ';' || b == '"';
+}
+
+bool Found(const char* text)
+{
+	int32 position;
+	return DictLookup(text, position);
+}
+
+void UpperFirst(char* text)
+{
+	text[0] = char(ToUpperByte(uint8(text[0])));
+}
+
+void LowerFirst(char* text)
+{
+	text[0] = char(ToLowerByte(uint8(text[0])));
+}
+
+// Lowercases `text` into `out` (kWordBufferSize bytes), then, when asked,
+// strips trailing punctuation. Returns the length.
+size_t FoldForComparison(const char* text, char* out, bool stripPunctuation)
+{
+	size_t length = 0;
+	for (; text[length] != '\0'; length++)
+		out[length] = char(ToLowerByte(uint8(text[length])));
+	if (stripPunctuation) {
+		while (length > 0 && IsAsciiPunctuation(uint8(out[length - 1])))
+			length--;
+	}
+	out[length] = '\0';
+	return length;
+}
+
+bool IsFinding(const WordItem& item)
+{
+	return (item.kinds & kFindingKinds) != 0;
+}
+
+bool DictionaryOrder(const WordItem& a, const WordItem& b)
+{
+	int16 order = DictCompare(a.text, b.text);
+	if (order != 0)
+		return order < 0;
+	if (DictLanguage() > 1)
+		return false;
+	// Equal texts: the lower-case item first.
+	return (a.flags & ITEM_CAPITAL) == 0 && (b.flags & ITEM_CAPITAL) != 0;
+}
+
+bool PositionOrder(const WordItem& a, const WordItem& b)
+{
+	return ItemsInPositionOrder(a, b);
+}
+
+bool PresentationOrder(const WordItem& a, const WordItem& b)
+{
+	bool aProblem = (a.flags & ITEM_PROBLEM) != 0;
+	bool bProblem = (b.flags & ITEM_PROBLEM) != 0;
+	if (aProblem != bProblem)
+		return aProblem;
+	return PositionOrder(a, b);
+}
+
+// Heap sort: in place, no allocation, and it stays inside the range even
+// when an order is not transitive (the dictionary comparison of odd bytes
+// need not be).
+template<typename Order>
+void SortItems(Order order)
+{
+	if (itemTable == nullptr || itemCount < 2)
+		return;
+	std::make_heap(itemTable, itemTable + itemCount, order);
+	std::sort_heap(itemTable, itemTable + itemCount, order);
+}
+
+// The word test of one item, with the elision rule of language 2 ("l'amour"
+// is checked as "amour").
+bool ItemIsBad(WordItem& item)
+{
+	char* text = item.text;
+	if (text == nullptr)
+		return false;
+	bool bad = CheckWord(text);
+	if (bad && DictLanguage() == 2 && text[0] != '\0' && text[1] == '\'' && strchr("DdSsLl", text[0]) != nullptr)
+		bad = CheckWord(text + 2);
+	return bad;
+}
+
+void CheckItems()
+{
+	for (int16 i = 0; i < itemCount; i++) {
+		WordItem& item = itemTable[i];
+		capitalFlag = item.flags & ITEM_CAPITAL;
+		properNounFound = false;
+		// A punctuation finding points at block bytes that are no word.
+		bool bad = !IsFinding(item) && ItemIsBad(item);
+		if (bad) {
+			item.flags |= ITEM_PROBLEM;
+			item.kinds |= properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING;
+		}
+		if (bad || (item.kinds & kFindingProblemKinds) != 0)
+			checkRun.problemCount += 1;
+	}
+}
+
+} // namespace
+
+bool AllCapsLookup(const char* text)
+{
+	size_t length = strlen(text);
+	if (length < 2 || length > kMaxCheckedLength)
+		return false;
+	uint8 second = uint8(text[1]);
+	if (!IsUpperAscii(second) && second != '\'')
+		return false;
+	for (size_t i = 1; i < length; i++) {
+		uint8 b = uint8(text[i]);
+		if (!IsUpperAscii(b) && !IsDigit(b) && b != '\'' && b != '.' && b != '-' && b != 0xCA)
+			return false;
+	}
+	char copy[kWordBufferSize];
+	copy[0] = text[0];
+	for (size_t i = 1; i < length; i++)
+		copy[i] = char(ToLowerByte(uint8(text[i])));
+	copy[length] = '\0';
+	return Found(copy);
+}
+
+bool NotNumber(char* text)
+{
+	for (const char* p = text; *p != '\0'; p++) {
+		uint8 b = uint8(*p);
+		if (IsDigit(b) || strchr(".,:-+/", b) != nullptr)
+			continue;
+		if (capitalFlag == ITEM_CAPITAL)
+			UpperFirst(text);
+		return true;
+	}
+	return false;
+}
+
+bool CheckWord(char* text)
+{
+	size_t length = strlen(text);
+	if (length > kMaxCheckedLength) {
+		length = kMaxCheckedLength;
+		text[length] = '\0';
+	}
+	while (length > 0) {
+		if (Found(text))
+			return false;
+		properNounFound = false;
+		if (capitalFlag != 0 || !options.CheckCaps) {
+			UpperFirst(text);
+			if (Found(text)) {
+				if (capitalFlag == 0)
+					LowerFirst(text);
+				return false;
+			}
+			if (AllCapsLookup(text))
+				return false;
+			LowerFirst(text);
+			if (AllCapsLookup(text))
+				return false;
+		} else {
+			bool lastFound = DictLastFound;
+			UpperFirst(text);
+			if (Found(text))
+				properNounFound = true;
+			LowerFirst(text);
+			DictLastFound = lastFound;
+		}
+		if (!IsStrippedMark(uint8(text[length - 1])))
+			break;
+		text[--length] = '\0';
+	}
+	return NotNumber(text);
+}
+
+bool SameWord(const char* a, const char* b)
+{
+	size_t aLength = strnlen(a, kWordBufferSize);
+	size_t bLength = strnlen(b, kWordBufferSize);
+	if (aLength >= kWordBufferSize || bLength >= kWordBufferSize)
+		return false;
+	if (ToLowerByte(uint8(a[0])) != ToLowerByte(uint8(b[0])))
+		return false;
+	if (strcmp(a, b) == 0)
+		return true;
+	char foldedA[kWordBufferSize];
+	char foldedB[kWordBufferSize];
+	FoldForComparison(a, foldedA, false);
+	FoldForComparison(b, foldedB, false);
+	if (strcmp(foldedA, foldedB) == 0)
+		return true;
+	FoldForComparison(a, foldedA, true);
+	FoldForComparison(b, foldedB, true);
+	return strcmp(foldedA, foldedB) == 0;
+}
+
+void FindRepeatedWords()
+{
+	for (int16 i = 0; i < itemCount; i++) {
+		// The record after the last one in use is the one extraction
+		// prepared last; it exists only while the table has room for it.
+		if (i + 1 >= itemCapacity)
+			break;
+		WordItem& item = itemTable[i];
+		const WordItem& next = itemTable[i + 1];
+		if (item.text == nullptr || next.text == nullptr || item.text == next.text)
+			continue;
+		// A pair across a block boundary is never presented as one: the
+		// question is made from one block's text.
+		if (ItemBlock(item) != ItemBlock(next))
+			continue;
+		if (!SameWord(item.text, next.text))
+			continue;
+		item.offset |= ITEM_REPEATED;
+		if ((item.flags & ITEM_PROBLEM) == 0) {
+			item.flags |= ITEM_PROBLEM;
+			checkRun.problemCount += 1;
+		}
+	}
+}
+
+void SortItemsByDictionary()
+{
+	SortItems(DictionaryOrder);
+}
+
+void SortItemsByPosition()
+{
+	SortItems(PositionOrder);
+}
+
+void SortItemsForPresentation()
+{
+	SortItems(PresentationOrder);
+}
 
 void SpellingPass()
 {
 	checkRun.problemCount = 0;
+	SetStatusPhase(2);
+	SortItemsByDictionary();
+
+	SetStatusPhase(3);
+	CheckItems();
+
+	SetStatusPhase(2);
+	if (options.CheckDup) {
+		SortItemsByPosition();
+		SetStatusPhase(5);
+		FindRepeatedWords();
+	}
+
+	SetStatusPhase(2);
+	SortItemsForPresentation();
+
 	ReleaseKeptBlocks();
 	itemCount = 0;
+	SetStatusPhase(0);
 }

@@ -3,7 +3,10 @@
 // WordItem: one word of a block, or one punctuation finding in it. Positions
 // are kept as distances from the end of the block text, so that a
 // replacement earlier in the block does not move the later items: an item is
-// found again at (current block length - startDistance).
+// found again at (current block length - startDistance). The distances are
+// 32-bit: a block (the clipboard, a long line of a file) may be longer than
+// 32767 bytes. `offset` keeps 15 bits and saturates at 0x7FFF; the order of
+// items within a block is by startDistance (ItemsInPositionOrder).
 
 #include "kit/support/SupportDefs.h"
 
@@ -39,12 +42,22 @@ struct WordItem {
 	char* text; // points into a kept block text; not owned
 	uint32 kinds;
 	uint8 mark;
-	int16 startDistance;
-	int16 endDistance;
+	int32 startDistance;
+	int32 endDistance;
 	uint8 inTag;
 };
 
 inline int16 ItemBlock(const WordItem& item)
 {
 	return int16(item.flags & ITEM_BLOCK_MASK);
+}
+
+// True when a comes before b in the document (block, then place in block).
+inline bool ItemsInPositionOrder(const WordItem& a, const WordItem& b)
+{
+	if (ItemBlock(a) != ItemBlock(b))
+		return ItemBlock(a) < ItemBlock(b);
+	if (a.startDistance != b.startDistance)
+		return a.startDistance > b.startDistance;
+	return (a.offset & ITEM_OFFSET_MASK) < (b.offset & ITEM_OFFSET_MASK);
 }

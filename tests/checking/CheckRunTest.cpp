@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "checking/BlockText.h"
+#include "tests/checking/CheckingTestSupport.h"
 #include "checking/CheckRun.h"
 #include "checking/CheckRunHost.h"
 #include "dictionary/DictHooks.h"
@@ -121,6 +122,8 @@ protected:
 	}
 
 	FakeHost host;
+	// The texts of these runs are all correct words.
+	FixtureDictionary dictionary;
 };
 
 TEST_F(CheckRunTest, EmptyClipboardRunsOnceAndResetsTheDialog)
@@ -192,7 +195,7 @@ TEST_F(CheckRunTest, TextportChunkReadsElevenBlocksAndGivesTheLastBack)
 		}
 		if (block == targets)
 			checkRun.documentFinished = 1;
-		return DeliverBlock("text");
+		return DeliverBlock("Text");
 	};
 	checkRun.source = SOURCE_TEXTPORT;
 	options.optQuitAfterTP = 1;
@@ -221,6 +224,7 @@ TEST_F(CheckRunTest, ChunkWithoutABlockIsFatal)
 	for (Case c : {Case{"first chunk", 0}, Case{"later chunk", 2}}) {
 		SCOPED_TRACE(c.name);
 		SetUp();
+		dictionary.Reopen();
 		int16 limit = c.firstChunkBlocks;
 		int reads = 0;
 		host.readBlock = [&](int16) {
@@ -228,7 +232,7 @@ TEST_F(CheckRunTest, ChunkWithoutABlockIsFatal)
 			// The first chunk reads its blocks, then fails; every later
 			// read fails.
 			if (reads <= limit)
-				return DeliverBlock("word");
+				return DeliverBlock("Word");
 			return int16(-5);
 		};
 		SetDictAbandonProgram([](const char*) { throw FatalStop{}; });

@@ -11,44 +11,11 @@
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/DictVerify.h"
-#include "kit/app/ProgramAlert.h"
 #include "kit/support/Autolock.h"
+#include "tools/lxq/ToolAlert.h"
 #include "kit/support/MacRoman.h"
 
 namespace {
-
-// Alerts are held while a file is opened, so that a failed open gives one
-// line; otherwise each alert is a line of its own.
-bool sHoldAlerts = false;
-std::vector<std::string> sHeldAlerts;
-
-// Alerts arrive in UTF-8; each becomes one line.
-std::string OneLine(const char* text)
-{
-	std::string line;
-	bool space = false;
-	for (const char* c = text; *c != '\0'; c++) {
-		if (*c == '\r' || *c == '\n') {
-			space = true;
-			continue;
-		}
-		if (space && !line.empty() && line.back() != ' ')
-			line += ' ';
-		space = false;
-		if (*c == ' ' && !line.empty() && line.back() == ' ')
-			continue;
-		line += *c;
-	}
-	return line;
-}
-
-void ToolAlert(const char* text)
-{
-	if (sHoldAlerts)
-		sHeldAlerts.push_back(OneLine(text));
-	else
-		fprintf(stderr, "lxq: %s\n", OneLine(text).c_str());
-}
 
 void PrintDictUsage(FILE* out)
 {
@@ -84,28 +51,29 @@ std::vector<std::string> WordsFrom(int argc, char** argv, int first)
 // it cannot be used.
 bool OpenFor(const char* path, dict_access access)
 {
-	sHoldAlerts = true;
-	sHeldAlerts.clear();
+	// Alerts are held while the file is opened, so that a failed open gives
+	// one line.
+	HoldToolAlerts();
 	int32 error = 0;
 	dict_open_status status;
 	try {
 		status = DictOpenFile(path, access, &error);
 	} catch (const DictAbandoned& abandoned) {
-		sHoldAlerts = false;
+		ReleaseToolAlerts();
 		fprintf(stderr, "lxq: %s: %s\n", path, OneLine(abandoned.what()).c_str());
 		return false;
 	}
-	sHoldAlerts = false;
+	const std::vector<std::string> alerts = ReleaseToolAlerts();
 	if (status == DICT_OPEN_FAILED) {
 		fprintf(stderr, "lxq: %s: %s\n", path, strerror_status(error));
 		return false;
 	}
 	if (status == DICT_OPEN_INVALID) {
-		std::string why = sHeldAlerts.empty() ? "" : " (" + sHeldAlerts.front() + ")";
+		std::string why = alerts.empty() ? "" : " (" + alerts.front() + ")";
 		fprintf(stderr, "lxq: %s: not a dictionary%s\n", path, why.c_str());
 		return false;
 	}
-	for (const std::string& alert : sHeldAlerts)
+	for (const std::string& alert : alerts)
 		fprintf(stderr, "lxq: %s\n", alert.c_str());
 	if (access == DICT_READ_WRITE && DictIsLocked()) {
 		fprintf(stderr, "lxq: %s: the dictionary is locked (read-only)\n", path);
@@ -314,7 +282,7 @@ int Dispatch(int argc, char** argv)
 
 int RunDictCommand(int argc, char** argv)
 {
-	SetAlertFunction(ToolAlert);
+	InstallToolAlert();
 	BAutolock lock(DictStoreLock);
 	try {
 		return Dispatch(argc, argv);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/lxq/DictCommand.h"
+#include "tools/lxq/SuggestCommand.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void PrintUsage(FILE* out)
 		"commands:\n"
 		"  dict       build, inspect and change dictionary files (lxq dict help)\n"
 		"  help       show this text\n"
+		"  suggest    suggestions for words (lxq suggest help)\n"
 		"  version    show the version\n");
 }
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
 	}
 	if (strcmp(command, "dict") == 0)
 		return RunDictCommand(argc - 1, argv + 1);
+	if (strcmp(command, "suggest") == 0)
+		return RunSuggestCommand(argc - 1, argv + 1);
 	fprintf(stderr, "lxq: unknown command \"%s\"\n", command);
 	PrintUsage(stderr);
 	return 2;

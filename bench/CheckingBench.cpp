@@ -1,0 +1,176 @@
+// Checking figures on the bundled dictionary: word extraction alone, and
+// extraction with the spelling pass, over a chunk of 8,000 words of English
+// text (80 paragraphs of 100 words, about 2% of them misspelled), made from
+// the bundled word list with a fixed seed. Reported as words per second.
+// The dictionary is the build's bundled one, or the file named by
+// $LXQ_DICTIONARY.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checking/CheckRun.h"
+#include "checking/OptionFlags.h"
+#include "checking/SpellingPass.h"
+#include "checking/WordExtraction.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "kit/app/ProgramAlert.h"
+#include "kit/support/Autolock.h"
+#include "kit/support/MacRoman.h"
+
+namespace {
+
+constexpr int kParagraphs = 80;
+constexpr int kWordsPerParagraph = 100;
+
+struct Text {
+	std::vector<std::string> paragraphs;
+	int32 words = 0;
+};
+
+// Lower-case words of the list that are plain letters (most of running text).
+std::vector<std::string> ReadWords()
+{
+	std::ifstream in(LXQ_WORD_LIST);
+	std::vector<std::string> words;
+	std::string line;
+	while (std::getline(in, line)) {
+		std::string bytes;
+		if (line.empty() || !Utf8ToMacRoman(line, &bytes))
+			continue;
+		if (bytes.find('\'') != std::string::npos && bytes.size() > 2 && bytes[bytes.size() - 2] == '\'')
+			continue;
+		words.push_back(bytes);
+	}
+	return words;
+}
+
+Text MakeText()
+{
+	std::vector<std::string> words = ReadWords();
+	if (words.empty()) {
+		fprintf(stderr, "no words in %s\n", LXQ_WORD_LIST);
+		exit(1);
+	}
+	std::mt19937 random(20261218);
+	std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
+	std::uniform_int_distribution<int> percent(0, 99);
+	std::uniform_int_distribution<int> sentence(6, 18);
+	Text text;
+	for (int p = 0; p < kParagraphs; p++) {
+		std::string paragraph;
+		int untilSentenceEnd = sentence(random);
+		bool sentenceStart = true;
+		for (int w = 0; w < kWordsPerParagraph; w++) {
+			std::string word = words[pick(random)];
+			if (percent(random) < 2 && word.size() > 3)
+				std::swap(word[1], word[2]); // a typing slip
+			if (sentenceStart && word[0] >= 'a' && word[0] <= 'z')
+				word[0] = char(word[0] - 32);
+			sentenceStart = false;
+			paragraph += word;
+			if (--untilSentenceEnd == 0 || w == kWordsPerParagraph - 1) {
+				paragraph += ".";
+				untilSentenceEnd = sentence(random);
+				sentenceStart = true;
+			} else if (percent(random) < 8) {
+				paragraph += ",";
+			}
+			paragraph += w == kWordsPerParagraph - 1 ? "\n\n" : " ";
+		}
+		text.paragraphs.push_back(paragraph);
+		text.words += kWordsPerParagraph;
+	}
+	return text;
+}
+
+const Text& TheText()
+{
+	static Text text = MakeText();
+	return text;
+}
+
+// The bundled dictionary of the build, or $LXQ_DICTIONARY.
+std::string BundledDictionaryPath()
+{
+	const char* chosen = getenv("LXQ_DICTIONARY");
+	if (chosen != nullptr && chosen[0] != '\0')
+		return chosen;
+	return std::string(LXQ_BINARY_DIR) + "/bin/English (American).lxqd";
+}
+
+void OpenBundledDictionary()
+{
+	static bool open = [] {
+		SetAlertFunction([](const char*) {});
+		BAutolock lock(DictStoreLock);
+		std::string path = BundledDictionaryPath();
+		if (DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr) != DICT_OPEN_OK) {
+			fprintf(stderr, "cannot open %s\n", path.c_str());
+			exit(1);
+		}
+		return true;
+	}();
+	(void)open;
+}
+
+char* Copy(const std::string& text)
+{
+	char* block = nullptr;
+	int32 size = 0;
+	GrowBlock(block, size, int32(text.size()) + 1);
+	memcpy(block, text.data(), text.size());
+	return block;
+}
+
+void ExtractChunk(const Text& text)
+{
+	readingChunk = 1;
+	int16 block = 1;
+	for (const std::string& paragraph : text.paragraphs)
+		ExtractBlockWords(Copy(paragraph), block++);
+	readingChunk = 0;
+}
+
+void BM_Extraction(benchmark::State& state)
+{
+	const Text& text = TheText();
+	options = OptionFlags();
+	for (auto _ : state) {
+		ExtractChunk(text);
+		benchmark::DoNotOptimize(itemCount);
+		ReleaseKeptBlocks();
+		itemCount = 0;
+	}
+	ReleaseItemTable();
+	state.counters["words/s"] = benchmark::Counter(double(text.words), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ExtractionAndSpellingPass(benchmark::State& state)
+{
+	const Text& text = TheText();
+	OpenBundledDictionary();
+	options = OptionFlags();
+	BAutolock lock(DictStoreLock);
+	int32 problems = 0;
+	for (auto _ : state) {
+		ExtractChunk(text);
+		SpellingPass();
+		problems = checkRun.problemCount;
+	}
+	ReleaseItemTable();
+	state.counters["words/s"] = benchmark::Counter(double(text.words), benchmark::Counter::kIsIterationInvariantRate);
+	state.counters["problems"] = double(problems);
+}
+
+} // namespace
+
+BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractionAndSpellingPass)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,1 @@
+lxq_fuzz(checking_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/CheckingFuzz.cpp LIBS checking dictionary kit)

@@ -1,0 +1,153 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "checking/CheckRun.h"
+#include "checking/SpellingPass.h"
+#include "checking/WordExtraction.h"
+#include "tests/checking/CheckingTestSupport.h"
+
+namespace {
+
+char* BlockCopy(const std::string& text)
+{
+	char* block = nullptr;
+	int32 size = 0;
+	EXPECT_TRUE(GrowBlock(block, size, int32(text.size()) + 1));
+	memcpy(block, text.c_str(), text.size() + 1);
+	return block;
+}
+
+class SpellingPassTest : public testing::Test {
+protected:
+	void SetUp() override { options = OptionFlags(); }
+	void TearDown() override
+	{
+		ReleaseItemTable();
+		options = OptionFlags();
+		capitalFlag = 0;
+	}
+
+	// The problems of a chunk of blocks, in the order the pass leaves them:
+	// "block:text as written" plus S (spelling), P (proper noun), R
+	// (repeated), K (capitalize), X (a punctuation finding).
+	std::vector<std::string> Problems(const std::vector<std::string>& blocks)
+	{
+		BAutolock lock(DictStoreLock);
+		ReleaseItemTable();
+		int16 number = 1;
+		for (const std::string& text : blocks)
+			EXPECT_TRUE(ExtractBlockWords(BlockCopy(text), number++));
+		SpellingPass();
+		EXPECT_EQ(itemCount, 0);
+		EXPECT_EQ(keptBlockCount, 0);
+		std::vector<std::string> problems;
+		for (int16 i = 0; i < checkRun.problemCount; i++) {
+			const WordItem& item = itemTable[i];
+			const std::string& text = blocks[size_t(ItemBlock(item) - 1)];
+			size_t start = text.size() - size_t(item.startDistance);
+			size_t end = text.size() - size_t(item.endDistance);
+			std::string s = std::to_string(ItemBlock(item)) + ":" + text.substr(start, end - start) + "/";
+			if (item.kinds & KIND_SPELLING)
+				s += 'S';
+			if (item.kinds & KIND_PROPER_NOUN)
+				s += 'P';
+			if (item.offset & ITEM_REPEATED)
+				s += 'R';
+			if (item.kinds & KIND_CAPITALIZE)
+				s += 'K';
+			if (item.kinds & 0xDC)
+				s += 'X';
+			EXPECT_TRUE(item.flags & ITEM_PROBLEM) << s;
+			problems.push_back(s);
+		}
+		return problems;
+	}
+
+	FixtureDictionary dictionary;
+};
+
+TEST_F(SpellingPassTest, CheckWordRules)
+{
+	struct Case {
+		const char* word; // as extraction stores it
+		uint16 capital;
+		bool checkCaps;
+		bool bad;
+		const char* after;
+		bool properNoun;
+	};
+	const Case cases[] = {
+		{"paris", ITEM_CAPITAL, true, false, "Paris", false},
+		{"paris", 0, true, true, "paris", true},
+		{"paris", 0, false, false, "paris", false},
+		{"hELLO", ITEM_CAPITAL, true, false, "hELLO", false},
+		{"word.", 0, true, false, "word", false},
+		{"word,\"", 0, true, false, "word", false},
+		{"teh", ITEM_CAPITAL, true, true, "Teh", false},
+		{"teh.", 0, true, true, "teh", false},
+		{"12:30", 0, true, false, "12:30", false},
+		{"3.14", 0, true, false, "3.14", false},
+		{"3rd", 0, true, true, "3rd", false},
+		{"", 0, true, false, "", false},
+	};
+	BAutolock lock(DictStoreLock);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.word);
+		options.CheckCaps = c.checkCaps ? 1 : 0;
+		capitalFlag = c.capital;
+		properNounFound = false;
+		char text[kWordBufferSize];
+		strcpy(text, c.word);
+		EXPECT_EQ(CheckWord(text), c.bad);
+		EXPECT_STREQ(text, c.after);
+		EXPECT_EQ(properNounFound, c.properNoun);
+	}
+}
+
+TEST_F(SpellingPassTest, ProblemsOfAChunk)
+{
+	struct Case {
+		const char* name;
+		std::vector<std::string> blocks;
+		void (*setOptions)();
+		std::vector<std::string> problems;
+	};
+	auto none = [] {};
+	const Case cases[] = {
+		{"proper nouns", {"Paris and the paris"}, none, {"1:paris/P"}},
+		{"proper nouns, CheckCaps off", {"Paris and the paris"}, [] { options.CheckCaps = 0; }, {}},
+		{"capitals and marks", {"HELLO word. The word,\" end"}, none, {}},
+		{"numbers", {"The 12:30 and 3.14 and -5 and 3rd"}, none, {"1:3rd/S"}},
+		{"repeated", {"The the cat and the the dog"}, none, {"1:The/R", "1:the/R"}},
+		{"repeated, CheckDup off", {"The the cat"}, [] { options.CheckDup = 0; }, {}},
+		{"repeated with punctuation", {"The cat. cat, dog"}, none, {"1:cat/R", "1:cat/K"}},
+		{"extra spaces between", {"The  the cat"}, [] { options.Check2Space = 1; }, {"1:  /X"}},
+		{"extra spaces off", {"The  the cat"}, none, {"1:The/R"}},
+		{"document order", {"zzz and teh", "No, teh cat", "Qqq"}, none,
+			{"1:zzz/SK", "1:teh/S", "2:teh/S", "3:Qqq/S"}},
+		{"not across blocks", {"The end", "end"}, none, {"2:end/K"}},
+		{"findings count", {"A word , and a apple"}, none, {"1: ,/X", "1:a/X"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		options = OptionFlags();
+		c.setOptions();
+		EXPECT_EQ(Problems(c.blocks), c.problems);
+	}
+}
+
+TEST_F(SpellingPassTest, SameWord)
+{
+	EXPECT_TRUE(SameWord("the", "the"));
+	EXPECT_TRUE(SameWord("the", "THE"));
+	EXPECT_TRUE(SameWord("the,", "the."));
+	EXPECT_FALSE(SameWord("the", "then"));
+	EXPECT_FALSE(SameWord("", "x"));
+	std::string huge(300, 'a');
+	EXPECT_FALSE(SameWord(huge.c_str(), huge.c_str()));
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "tools/lxq/SuggestCommand.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "checking/SpellingPass.h"
+#include "checking/WordItem.h"
+#include "dictionary/CharacterTables.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
+#include "kit/kernel/image.h"
+#include "kit/support/Autolock.h"
+#include "kit/support/Errors.h"
+#include "kit/support/MacRoman.h"
+#include "suggestions/GuessCollector.h"
+#include "suggestions/GuessSearch.h"
+#include "suggestions/GuessSink.h"
+#include "tools/lxq/ToolAlert.h"
+
+namespace {
+
+constexpr const char* kBundledDictionaryName = "English (American).lxqd";
+
+void PrintSuggestUsage(FILE* out)
+{
+	fprintf(out,
+		"usage: lxq suggest [--dict FILE] [WORD...]\n"
+		"  for each word (or each line of input): the word, a tab, then \"*\" when\n"
+		"  it is spelled right, or its suggestions separated by \", \"\n"
+		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
+}
+
+std::string BundledDictionaryPath()
+{
+	char program[MAXPATHLEN];
+	if (get_program_image_path(program, sizeof(program)) != B_OK)
+		return std::string();
+	std::string folder = program;
+	size_t slash = folder.rfind('/');
+	folder.erase(slash == std::string::npos ? 0 : slash);
+	return folder + "/" + kBundledDictionaryName;
+}
+
+bool OpenDictionary(const std::string& path)
+{
+	int32 error = 0;
+	dict_open_status status = DictOpenFile(path.c_str(), DICT_READ_ONLY, &error);
+	if (status == DICT_OPEN_FAILED) {
+		fprintf(stderr, "lxq: %s: %s\n", path.c_str(), strerror_status(error));
+		return false;
+	}
+	if (status == DICT_OPEN_INVALID) {
+		fprintf(stderr, "lxq: %s: not a dictionary\n", path.c_str());
+		return false;
+	}
+	return true;
+}
+
+// The word as the spelling pass sees it: the capital flag from its first
+// byte, that byte lowercased. True when CheckWord accepts it; otherwise
+// `word` is left as the question the dialog shows.
+bool Accepted(char* word)
+{
+	uint8 first = uint8(word[0]);
+	capitalFlag = IsUpperWithPartner(first) ? ITEM_CAPITAL : 0;
+	word[0] = char(ToLowerByte(first));
+	properNounFound = false;
+	return !CheckWord(word);
+}
+
+std::string SuggestionLine(const std::string& utf8, bool* converted)
+{
+	std::string macRoman;
+	*converted = Utf8ToMacRoman(utf8, &macRoman);
+	if (!*converted) {
+		fprintf(stderr, "lxq: \"%s\" cannot be checked (not in Mac Roman)\n", utf8.c_str());
+		return utf8 + "\t";
+	}
+	char word[kGuessBufferSize];
+	size_t length = macRoman.size() < size_t(kGuessBufferSize) - 1 ? macRoman.size() : size_t(kGuessBufferSize) - 1;
+	memcpy(word, macRoman.data(), length);
+	word[length] = '\0';
+	if (length > 0 && Accepted(word))
+		return utf8 + "\t*";
+
+	GuessCollector guesses;
+	SearchGuesses(word, guesses);
+	std::string line = utf8 + "\t";
+	for (int32 i = 0; i < guesses.CountGuesses(); i++) {
+		if (i > 0)
+			line += ", ";
+		line += MacRomanToUtf8(guesses.GuessAt(i));
+	}
+	return line;
+}
+
+int Suggest(const std::string& path, const std::vector<std::string>& words, bool fromInput)
+{
+	if (!OpenDictionary(path))
+		return 1;
+	int status = 0;
+	auto answer = [&](const std::string& utf8) {
+		bool converted;
+		printf("%s\n", SuggestionLine(utf8, &converted).c_str());
+		if (!converted)
+			status = 1;
+	};
+	if (!fromInput) {
+		for (const std::string& word : words)
+			answer(word);
+	} else {
+		std::string line;
+		while (std::getline(std::cin, line)) {
+			if (!line.empty() && line.back() == '\r')
+				line.pop_back();
+			if (line.empty())
+				continue;
+			answer(line);
+			// A reader on a pipe sees each answer as it comes.
+			fflush(stdout);
+		}
+	}
+	DictClose();
+	return status;
+}
+
+int Dispatch(int argc, char** argv)
+{
+	std::string path;
+	int first = 1;
+	if (first < argc && (strcmp(argv[first], "help") == 0 || strcmp(argv[first], "--help") == 0)) {
+		PrintSuggestUsage(stdout);
+		return 0;
+	}
+	if (first < argc && strcmp(argv[first], "--dict") == 0) {
+		if (first + 1 >= argc) {
+			PrintSuggestUsage(stderr);
+			return 2;
+		}
+		path = argv[first + 1];
+		first += 2;
+	}
+	if (first < argc && strcmp(argv[first], "--") == 0)
+		first++;
+	if (path.empty()) {
+		path = BundledDictionaryPath();
+		if (path.empty()) {
+			fprintf(stderr, "lxq: the program's folder cannot be found; use --dict FILE\n");
+			return 1;
+		}
+	}
+	std::vector<std::string> words(argv + first, argv + argc);
+	return Suggest(path, words, first >= argc);
+}
+
+} // namespace
+
+int RunSuggestCommand(int argc, char** argv)
+{
+	InstallToolAlert();
+	BAutolock lock(DictStoreLock);
+	try {
+		return Dispatch(argc, argv);
+	} catch (const DictAbandoned&) {
+		// The fatal alert is already on standard error and the file closed.
+		return 1;
+	}
+}
