@@ -193,18 +193,14 @@ status_t ListData(PrefSet* set, PrefDataCookie** cookie, char* name, size_t size
 		status = B_BAD_VALUE;
 
 	if (status == B_OK) {
-		const BMessage& message = set->message;
-		if ((*cookie)->next >= message.CountNames(B_ANY_TYPE))
-			status = B_BAD_INDEX;
-		else {
-			const char* found = nullptr;
-			type_code foundType = 0;
-			status = message.GetInfo(B_ANY_TYPE, (*cookie)->next, &found, &foundType);
-			if (status == B_OK) {
-				CopyName(found, name, size);
-				*type = foundType;
-				(*cookie)->next++;
-			}
+		// Past the last item the message answers B_BAD_INDEX itself.
+		const char* found = nullptr;
+		type_code foundType = 0;
+		status = set->message.GetInfo(B_ANY_TYPE, (*cookie)->next, &found, &foundType);
+		if (status == B_OK) {
+			CopyName(found, name, size);
+			*type = foundType;
+			(*cookie)->next++;
 		}
 	}
 	UnlockPrefs();

@@ -124,7 +124,7 @@ status_t RemoveTree(const std::string& path)
 {
 	DIR* dir = opendir(path.c_str());
 	if (dir == nullptr)
-		return errno == ENOENT ? B_ENTRY_NOT_FOUND : status_for_errno(errno);
+		return status_for_errno(errno);
 	status_t first = B_OK;
 	while (struct dirent* entry = readdir(dir)) {
 		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)

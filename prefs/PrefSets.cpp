@@ -50,6 +50,14 @@ public:
 		fHeld = false;
 		DeleteLocks();
 	}
+	// Releases the lock, or deletes the locks once no application is left.
+	void ReleaseOrDeleteWhenNoApps()
+	{
+		if (gApps == nullptr)
+			DeleteLocksInstead();
+		else
+			Release();
+	}
 
 private:
 	bool fHeld = false;
@@ -68,6 +76,16 @@ bool IsListedApp(const PrefApp* app)
 bool IsListedSet(const PrefSet* set)
 {
 	return IsLiveHandle(kSetHandle, set) && IsListedApp(set->app);
+}
+
+// Takes prefsLock for `lock`; B_BAD_VALUE when `set` is not a live set of a
+// listed application.
+status_t LockListedSet(PrefsLockHolder& lock, const PrefSet* set)
+{
+	status_t status = lock.Lock();
+	if (status != B_OK)
+		return status;
+	return IsListedSet(set) ? B_OK : B_BAD_VALUE;
 }
 
 // Unlinks the set from its application and frees it, with prefsLock held.
@@ -165,10 +183,7 @@ status_t Shutdown(PrefApp* app)
 	std::vector<PrefListener*> listeners;
 	if (--app->useCount < 1)
 		DestroyApp(app, &listeners);
-	if (gApps == nullptr)
-		lock.DeleteLocksInstead();
-	else
-		lock.Release();
+	lock.ReleaseOrDeleteWhenNoApps();
 	StopListeners(listeners);
 	return B_OK;
 }
@@ -230,11 +245,9 @@ template<typename Work>
 status_t InSetTransaction(PrefSet* set, Work work)
 {
 	PrefsLockHolder lock;
-	status_t status = lock.Lock();
+	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
 	PrefTransaction* transaction = nullptr;
 	status = PREFBeginTransaction(set, &transaction);
 	if (status != B_OK)
@@ -262,11 +275,9 @@ status_t DisposeSet(PrefSet** setPointer)
 		return B_BAD_VALUE;
 	PrefSet* set = *setPointer;
 	PrefsLockHolder lock;
-	status_t status = lock.Lock();
+	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
 
 	// The transaction waits for another process that is writing the file; the
 	// set is released even when the file cannot be opened.
@@ -290,11 +301,9 @@ status_t DisposeSet(PrefSet** setPointer)
 status_t RemoveSet(PrefSet* set)
 {
 	PrefsLockHolder lock;
-	status_t status = lock.Lock();
+	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
 	if (set->useCount >= 2)
 		return PREF_IN_USE;
 	PrefTransaction* transaction = nullptr;
@@ -340,10 +349,7 @@ status_t RemoveApp(PrefApp* app)
 		rmdir(folder.substr(0, folder.rfind('/')).c_str());
 	}
 
-	if (gApps == nullptr)
-		lock.DeleteLocksInstead();
-	else
-		lock.Release();
+	lock.ReleaseOrDeleteWhenNoApps();
 	StopListeners(listeners);
 	return status;
 }
@@ -353,11 +359,9 @@ status_t SetData(PrefSet* set, const char* name, const void* data, ssize_t size,
 	if (name == nullptr || size < 0 || (data == nullptr && size > 0))
 		return B_BAD_VALUE;
 	PrefsLockHolder lock;
-	status_t status = lock.Lock();
+	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
 	// The new item is tried on its own first, so that an item the message
 	// refuses does not cost the one it was to replace.
 	BMessage trial;
@@ -373,11 +377,9 @@ status_t GetData(PrefSet* set, const char* name, const void** data, ssize_t* siz
 	if (name == nullptr)
 		return B_BAD_VALUE;
 	PrefsLockHolder lock;
-	status_t status = lock.Lock();
+	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
 	type_code found = 0;
 	if (set->message.GetInfo(name, &found) != B_OK)
 		return PREF_NOT_FOUND;
@@ -399,11 +401,9 @@ status_t Delete(PrefSet* set, const char* name)
 	if (name == nullptr)
 		return B_BAD_VALUE;
 	PrefsLockHolder lock;
-	status_t status = lock.Lock();
+	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	if (!IsListedSet(set))
-		return B_BAD_VALUE;
 	if (set->message.RemoveName(name) != B_OK)
 		return PREF_NOT_FOUND;
 	return B_OK;

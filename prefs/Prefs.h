@@ -75,7 +75,8 @@ status_t PREFDelete(PrefSet* set, const char* name);
 BMessage* PREFGetMessage(PrefSet* set);
 
 // Listings: *cookie starts as null; each call copies the next name into
-// `name` (at most size - 1 bytes, terminated); PREF_NOT_FOUND after the last.
+// `name` (at most size - 1 bytes, terminated). After the last name the
+// application and set listings give PREF_NOT_FOUND, PREFListData B_BAD_INDEX.
 status_t PREFListApplications(PrefApp* app, bool perUser, PrefNameCookie** cookie, char* name, size_t size);
 status_t PREFDisposeApplicationCookie(PrefApp* app, PrefNameCookie* cookie);
 status_t PREFListSets(PrefApp* app, bool perUser, PrefNameCookie** cookie, char* name, size_t size);

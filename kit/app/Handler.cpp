@@ -53,38 +53,17 @@ void BHandler::SetNextHandler(BHandler* handler)
 
 void BHandler::AddFilter(BMessageFilter* filter)
 {
-	if (filter == nullptr || filter->fAttached)
-		return;
-	filter->fAttached = true;
-	filter->fLooper = fLooper;
-	fFilters.push_back(filter);
+	AddToFilters(fFilters, filter, fLooper);
 }
 
 bool BHandler::RemoveFilter(BMessageFilter* filter)
 {
-	auto found = std::find(fFilters.begin(), fFilters.end(), filter);
-	if (found == fFilters.end())
-		return false;
-	fFilters.erase(found);
-	filter->fAttached = false;
-	filter->fLooper = nullptr;
-	return true;
+	return RemoveFromFilters(fFilters, filter);
 }
 
 void BHandler::SetFilterList(const std::vector<BMessageFilter*>& filters)
 {
-	std::vector<BMessageFilter*> old;
-	old.swap(fFilters);
-	for (BMessageFilter* filter : filters) {
-		auto kept = std::find(old.begin(), old.end(), filter);
-		if (kept != old.end()) {
-			old.erase(kept);
-			fFilters.push_back(filter);
-		} else if (filter != nullptr && !filter->fAttached) {
-			AddFilter(filter);
-		}
-	}
-	DeleteFilters(old);
+	SetFilters(fFilters, filters, fLooper);
 }
 
 bool BHandler::LockLooper()
@@ -124,6 +103,43 @@ void BHandler::SetLooper(BLooper* looper)
 	for (BMessageFilter* filter : fFilters)
 		filter->fLooper = looper;
 	TokenSpace::Default().SetHandlerLooper(fToken, looper != nullptr ? looper->Token() : -1);
+}
+
+void BHandler::AddToFilters(std::vector<BMessageFilter*>& list, BMessageFilter* filter, BLooper* looper)
+{
+	if (filter == nullptr || filter->fAttached)
+		return;
+	filter->fAttached = true;
+	filter->fLooper = looper;
+	list.push_back(filter);
+}
+
+bool BHandler::RemoveFromFilters(std::vector<BMessageFilter*>& list, BMessageFilter* filter)
+{
+	auto found = std::find(list.begin(), list.end(), filter);
+	if (found == list.end())
+		return false;
+	list.erase(found);
+	filter->fAttached = false;
+	filter->fLooper = nullptr;
+	return true;
+}
+
+void BHandler::SetFilters(std::vector<BMessageFilter*>& list, const std::vector<BMessageFilter*>& filters,
+	BLooper* looper)
+{
+	std::vector<BMessageFilter*> old;
+	old.swap(list);
+	for (BMessageFilter* filter : filters) {
+		auto kept = std::find(old.begin(), old.end(), filter);
+		if (kept != old.end()) {
+			old.erase(kept);
+			list.push_back(filter);
+		} else {
+			AddToFilters(list, filter, looper);
+		}
+	}
+	DeleteFilters(old);
 }
 
 void BHandler::DeleteFilters(std::vector<BMessageFilter*>& filters)

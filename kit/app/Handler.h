@@ -75,6 +75,13 @@ private:
 	friend class BLooper;
 
 	void SetLooper(BLooper* looper); // called by BLooper with its lock held
+	// Filter lists, shared with BLooper's common filters. An added filter is
+	// owned by the list and gets `looper` as its looper; SetFilters keeps the
+	// filters that are in both lists and deletes the rest of the old one.
+	static void AddToFilters(std::vector<BMessageFilter*>& list, BMessageFilter* filter, BLooper* looper);
+	static bool RemoveFromFilters(std::vector<BMessageFilter*>& list, BMessageFilter* filter);
+	static void SetFilters(std::vector<BMessageFilter*>& list, const std::vector<BMessageFilter*>& filters,
+		BLooper* looper);
 	static void DeleteFilters(std::vector<BMessageFilter*>& filters);
 
 	std::string fName;

@@ -460,45 +460,19 @@ BLooper* BLooper::LooperForThread(thread_id thread)
 
 // #pragma mark - filters
 
-void BLooper::AttachFilter(BMessageFilter* filter)
-{
-	filter->fAttached = true;
-	filter->fLooper = this;
-	fCommonFilters.push_back(filter);
-}
-
 void BLooper::AddCommonFilter(BMessageFilter* filter)
 {
-	if (filter == nullptr || filter->fAttached)
-		return;
-	AttachFilter(filter);
+	AddToFilters(fCommonFilters, filter, this);
 }
 
 bool BLooper::RemoveCommonFilter(BMessageFilter* filter)
 {
-	auto found = std::find(fCommonFilters.begin(), fCommonFilters.end(), filter);
-	if (found == fCommonFilters.end())
-		return false;
-	fCommonFilters.erase(found);
-	filter->fAttached = false;
-	filter->fLooper = nullptr;
-	return true;
+	return RemoveFromFilters(fCommonFilters, filter);
 }
 
 void BLooper::SetCommonFilterList(const std::vector<BMessageFilter*>& filters)
 {
-	std::vector<BMessageFilter*> old;
-	old.swap(fCommonFilters);
-	for (BMessageFilter* filter : filters) {
-		auto kept = std::find(old.begin(), old.end(), filter);
-		if (kept != old.end()) {
-			old.erase(kept);
-			fCommonFilters.push_back(filter);
-		} else if (filter != nullptr && !filter->fAttached) {
-			AttachFilter(filter);
-		}
-	}
-	DeleteFilters(old);
+	SetFilters(fCommonFilters, filters, this);
 }
 
 // #pragma mark - pulses

@@ -126,7 +126,6 @@ private:
 	// or was dealt with.
 	bool ResolveSpecifiers(BMessage* message, BHandler** target);
 	void HandleQuitRequest(BMessage* message);
-	void AttachFilter(BMessageFilter* filter);
 	static void LooperThread(std::shared_ptr<LooperPort> port, BLooper* looper);
 
 	std::shared_ptr<LooperPort> fPort;

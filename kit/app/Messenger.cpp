@@ -9,6 +9,7 @@
 #include "kit/app/Message.h"
 #include "kit/app/RemoteTransport.h"
 #include "kit/app/TokenSpace.h"
+#include "kit/support/ByteOrder.h"
 
 namespace {
 
@@ -23,16 +24,12 @@ constexpr uint32 kFlagPreferred = 1;
 
 void WriteInt32(uint8* out, int32 value)
 {
-	uint32 v = uint32(value);
-	out[0] = uint8(v >> 24);
-	out[1] = uint8(v >> 16);
-	out[2] = uint8(v >> 8);
-	out[3] = uint8(v);
+	WriteBigEndian32(out, uint32(value));
 }
 
 int32 ReadInt32(const uint8* in)
 {
-	return int32((uint32(in[0]) << 24) | (uint32(in[1]) << 16) | (uint32(in[2]) << 8) | uint32(in[3]));
+	return int32(ReadBigEndian32(in));
 }
 
 } // namespace

@@ -13,8 +13,6 @@ status_t Flock(int fd, int operation)
 			continue;
 		case EWOULDBLOCK:
 			return B_BUSY;
-		case EBADF:
-			return B_FILE_ERROR;
 		default:
 			return status_for_errno(errno);
 		}

@@ -140,24 +140,12 @@ status_t BEntry::GetName(char* buffer) const
 
 status_t BEntry::GetParent(BEntry* parent) const
 {
-	if (parent == nullptr)
-		return B_BAD_VALUE;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (fPath == "/")
-		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(ParentOf(fPath).c_str());
+	return storage_private::SetToParent(parent, fStatus, fPath);
 }
 
 status_t BEntry::GetParent(BDirectory* parent) const
 {
-	if (parent == nullptr)
-		return B_BAD_VALUE;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (fPath == "/")
-		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(ParentOf(fPath).c_str());
+	return storage_private::SetToParent(parent, fStatus, fPath);
 }
 
 status_t BEntry::Rename(const char* path, bool clobber)

@@ -23,20 +23,6 @@ char* CopyText(const char* text)
 	return copy;
 }
 
-void AppendBigEndian64(std::string& out, uint64 value)
-{
-	for (int shift = 56; shift >= 0; shift -= 8)
-		out.push_back(char(uint8(value >> shift)));
-}
-
-uint64 ReadBigEndian64(const uint8* p)
-{
-	uint64 value = 0;
-	for (int i = 0; i < 8; i++)
-		value = (value << 8) | p[i];
-	return value;
-}
-
 } // namespace
 
 entry_ref::entry_ref()
@@ -73,14 +59,17 @@ entry_ref::~entry_ref()
 
 status_t entry_ref::set_name(const char* leaf)
 {
+	// `leaf` may point into this ref's own name or path: copy it first.
+	char* copy = CopyText(leaf);
+	if (leaf != nullptr && copy == nullptr)
+		return B_NO_MEMORY;
 	free(name);
-	name = CopyText(leaf);
-	if (!path.empty() && leaf != nullptr) {
-		size_t slash = path.rfind('/');
-		path.erase(slash + 1);
-		path += leaf;
+	name = copy;
+	if (!path.empty() && copy != nullptr) {
+		path.erase(path.rfind('/') + 1);
+		path += copy;
 	}
-	return leaf == nullptr || name != nullptr ? B_OK : B_NO_MEMORY;
+	return B_OK;
 }
 
 bool entry_ref::operator==(const entry_ref& other) const
@@ -99,14 +88,12 @@ status_t entry_ref::SetToPath(const char* newPath)
 	std::string absolute = storage_private::AbsolutePath(newPath);
 	if (absolute == "/")
 		return B_BAD_VALUE;
-	size_t slash = absolute.rfind('/');
-	std::string folder = slash == 0 ? "/" : absolute.substr(0, slash);
 	struct stat st;
-	if (stat(folder.c_str(), &st) != 0)
-		return status_for_errno(errno);
+	if (stat(storage_private::ParentOf(absolute).c_str(), &st) != 0)
+		return storage_private::LastError();
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
-	char* leaf = CopyText(absolute.c_str() + slash + 1);
+	char* leaf = CopyText(storage_private::LeafOf(absolute).c_str());
 	if (leaf == nullptr)
 		return B_NO_MEMORY;
 	free(name);
@@ -119,11 +106,11 @@ status_t entry_ref::SetToPath(const char* newPath)
 
 void entry_ref::FlattenTo(std::string& out) const
 {
-	AppendBigEndian64(out, uint64(int64(device)));
-	AppendBigEndian64(out, uint64(int64(directory)));
-	uint8 length[4];
-	WriteBigEndian32(length, uint32(path.size()));
-	out.append(reinterpret_cast<const char*>(length), 4);
+	uint8 header[20];
+	WriteBigEndian64(header, uint64(int64(device)));
+	WriteBigEndian64(header + 8, uint64(int64(directory)));
+	WriteBigEndian32(header + 16, uint32(path.size()));
+	out.append(reinterpret_cast<const char*>(header), sizeof(header));
 	out += path;
 }
 

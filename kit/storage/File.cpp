@@ -8,14 +8,11 @@
 #include "kit/storage/EntryRef.h"
 #include "kit/storage/StoragePrivate.h"
 
+using storage_private::LastError;
+
 namespace {
 
 const uint32 kAccessMask = 0x0003;
-
-status_t IoError()
-{
-	return errno == EBADF ? B_FILE_ERROR : storage_private::LastError();
-}
 
 } // namespace
 
@@ -156,7 +153,7 @@ ssize_t BFile::Read(void* buffer, size_t size)
 	do
 		result = read(NodeDescriptor(), buffer, size);
 	while (result < 0 && errno == EINTR);
-	return result < 0 ? IoError() : result;
+	return result < 0 ? LastError() : result;
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
@@ -169,7 +166,7 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
 	do
 		result = pread(NodeDescriptor(), buffer, size, position);
 	while (result < 0 && errno == EINTR);
-	return result < 0 ? IoError() : result;
+	return result < 0 ? LastError() : result;
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
@@ -180,7 +177,7 @@ ssize_t BFile::Write(const void* buffer, size_t size)
 	do
 		result = write(NodeDescriptor(), buffer, size);
 	while (result < 0 && errno == EINTR);
-	return result < 0 ? IoError() : result;
+	return result < 0 ? LastError() : result;
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -193,7 +190,7 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 	do
 		result = pwrite(NodeDescriptor(), buffer, size, position);
 	while (result < 0 && errno == EINTR);
-	return result < 0 ? IoError() : result;
+	return result < 0 ? LastError() : result;
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)
@@ -203,7 +200,7 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
 	if (seekMode != SEEK_SET && seekMode != SEEK_CUR && seekMode != SEEK_END)
 		return B_BAD_VALUE;
 	off_t result = lseek(NodeDescriptor(), position, int(seekMode));
-	return result < 0 ? off_t(IoError()) : result;
+	return result < 0 ? off_t(LastError()) : result;
 }
 
 off_t BFile::Position() const
@@ -211,7 +208,7 @@ off_t BFile::Position() const
 	if (InitCheck() != B_OK)
 		return InitCheck();
 	off_t result = lseek(NodeDescriptor(), 0, SEEK_CUR);
-	return result < 0 ? off_t(IoError()) : result;
+	return result < 0 ? off_t(LastError()) : result;
 }
 
 status_t BFile::SetSize(off_t size)
@@ -224,5 +221,5 @@ status_t BFile::SetSize(off_t size)
 	do
 		result = ftruncate(NodeDescriptor(), size);
 	while (result != 0 && errno == EINTR);
-	return result == 0 ? B_OK : IoError();
+	return result == 0 ? B_OK : LastError();
 }

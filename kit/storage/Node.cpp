@@ -47,8 +47,6 @@ status_t XattrError()
 		return B_BAD_VALUE;
 	case ERANGE:
 		return B_NAME_TOO_LONG;
-	case EBADF:
-		return B_FILE_ERROR;
 	default:
 		return LastError();
 	}

@@ -127,13 +127,7 @@ const char* BPath::Leaf() const
 
 status_t BPath::GetParent(BPath* parent) const
 {
-	if (parent == nullptr)
-		return B_BAD_VALUE;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (fPath == "/")
-		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(storage_private::ParentOf(fPath).c_str());
+	return storage_private::SetToParent(parent, fStatus, fPath);
 }
 
 bool BPath::operator==(const BPath& other) const

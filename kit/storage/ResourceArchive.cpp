@@ -38,24 +38,9 @@ class ElfReader {
 public:
 	explicit ElfReader(bool bigEndian) : fBigEndian(bigEndian) {}
 
-	uint16 U16(const uint8* p) const
-	{
-		return fBigEndian ? uint16((p[0] << 8) | p[1]) : uint16((p[1] << 8) | p[0]);
-	}
-	uint32 U32(const uint8* p) const
-	{
-		uint32 value = 0;
-		for (int i = 0; i < 4; i++)
-			value |= uint32(p[fBigEndian ? i : 3 - i]) << (8 * (3 - i));
-		return value;
-	}
-	uint64 U64(const uint8* p) const
-	{
-		uint64 value = 0;
-		for (int i = 0; i < 8; i++)
-			value |= uint64(p[fBigEndian ? i : 7 - i]) << (8 * (7 - i));
-		return value;
-	}
+	uint16 U16(const uint8* p) const { return fBigEndian ? ReadBigEndian16(p) : ReadLittleEndian16(p); }
+	uint32 U32(const uint8* p) const { return fBigEndian ? ReadBigEndian32(p) : ReadLittleEndian32(p); }
+	uint64 U64(const uint8* p) const { return fBigEndian ? ReadBigEndian64(p) : ReadLittleEndian64(p); }
 
 private:
 	bool fBigEndian;

@@ -18,6 +18,21 @@ std::string AbsolutePath(const char* path);
 std::string ParentOf(const std::string& absolute);
 std::string LeafOf(const std::string& absolute);
 
+// GetParent of BEntry and BPath: sets `parent` (a BEntry, BDirectory or
+// BPath) to the folder holding `absolute`, the path of an object whose init
+// status is `status`. B_ENTRY_NOT_FOUND for the root.
+template<typename Target>
+status_t SetToParent(Target* parent, status_t status, const std::string& absolute)
+{
+	if (parent == nullptr)
+		return B_BAD_VALUE;
+	if (status != B_OK)
+		return status;
+	if (absolute == "/")
+		return B_ENTRY_NOT_FOUND;
+	return parent->SetTo(ParentOf(absolute).c_str());
+}
+
 // The platform status for the current errno.
 status_t LastError();
 

@@ -43,7 +43,7 @@ inline uint16 B_LENDIAN_TO_HOST_INT16(uint16 v) { return B_HOST_TO_LENDIAN_INT16
 inline uint32 B_LENDIAN_TO_HOST_INT32(uint32 v) { return B_HOST_TO_LENDIAN_INT32(v); }
 inline uint64 B_LENDIAN_TO_HOST_INT64(uint64 v) { return B_HOST_TO_LENDIAN_INT64(v); }
 
-// Big-endian reads and writes at unaligned addresses.
+// Big- and little-endian reads and writes at unaligned addresses.
 inline uint16 ReadBigEndian16(const void* p)
 {
 	const uint8* b = static_cast<const uint8*>(p);
@@ -53,6 +53,11 @@ inline uint32 ReadBigEndian32(const void* p)
 {
 	const uint8* b = static_cast<const uint8*>(p);
 	return (uint32(b[0]) << 24) | (uint32(b[1]) << 16) | (uint32(b[2]) << 8) | uint32(b[3]);
+}
+inline uint64 ReadBigEndian64(const void* p)
+{
+	const uint8* b = static_cast<const uint8*>(p);
+	return (uint64(ReadBigEndian32(b)) << 32) | ReadBigEndian32(b + 4);
 }
 inline void WriteBigEndian16(void* p, uint16 v)
 {
@@ -67,4 +72,25 @@ inline void WriteBigEndian32(void* p, uint32 v)
 	b[1] = uint8(v >> 16);
 	b[2] = uint8(v >> 8);
 	b[3] = uint8(v);
+}
+inline void WriteBigEndian64(void* p, uint64 v)
+{
+	uint8* b = static_cast<uint8*>(p);
+	WriteBigEndian32(b, uint32(v >> 32));
+	WriteBigEndian32(b + 4, uint32(v));
+}
+inline uint16 ReadLittleEndian16(const void* p)
+{
+	const uint8* b = static_cast<const uint8*>(p);
+	return uint16(b[0] | (b[1] << 8));
+}
+inline uint32 ReadLittleEndian32(const void* p)
+{
+	const uint8* b = static_cast<const uint8*>(p);
+	return uint32(b[0]) | (uint32(b[1]) << 8) | (uint32(b[2]) << 16) | (uint32(b[3]) << 24);
+}
+inline uint64 ReadLittleEndian64(const void* p)
+{
+	const uint8* b = static_cast<const uint8*>(p);
+	return ReadLittleEndian32(b) | (uint64(ReadLittleEndian32(b + 4)) << 32);
 }

@@ -9,6 +9,7 @@ int32_t status_for_errno(int error)
 	case 0: return B_OK;
 	case ENOMEM: return B_NO_MEMORY;
 	case EIO: return B_IO_ERROR;
+	case EBADF: return B_FILE_ERROR;
 	case EACCES: return B_PERMISSION_DENIED;
 	case EPERM: return B_NOT_ALLOWED;
 	case EINVAL: return B_BAD_VALUE;

@@ -89,7 +89,8 @@ enum : int32_t {
 	B_PARTITION_TOO_SMALL,
 };
 
-// The status code for a POSIX errno value (ENOENT -> B_ENTRY_NOT_FOUND, ...).
+// The status code for a POSIX errno value (ENOENT -> B_ENTRY_NOT_FOUND,
+// EBADF -> B_FILE_ERROR, ...).
 // Values without a platform name map to B_POSIX_ERROR_BASE + errno.
 int32_t status_for_errno(int error);
 

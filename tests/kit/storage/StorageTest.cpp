@@ -305,6 +305,14 @@ TEST_F(StorageTest, PathsAndEntries)
 	ASSERT_EQ(entry.GetRef(&ref), B_OK);
 	EXPECT_STREQ(ref.name, "file");
 	EXPECT_EQ(BPath(&ref), BPath(file.c_str()));
+	// A name taken from the ref itself (its own name, or the leaf of its own
+	// path) must survive the ref letting go of its old storage.
+	entry_ref renamed = ref;
+	ASSERT_EQ(renamed.set_name(renamed.name), B_OK);
+	EXPECT_STREQ(renamed.name, "file");
+	ASSERT_EQ(renamed.set_name(renamed.Path().c_str() + renamed.Path().rfind('/') + 1), B_OK);
+	EXPECT_STREQ(renamed.name, "file");
+	EXPECT_EQ(renamed.Path(), file);
 
 	MakeFile("other");
 	EXPECT_EQ(entry.Rename("other"), B_FILE_EXISTS);

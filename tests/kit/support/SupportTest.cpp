@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "kit/support/Autolock.h"
@@ -17,6 +18,7 @@ TEST(StatusCodes, KeepThePlatformValues)
 	EXPECT_EQ(uint32(B_BAD_SEM_ID), 0x80001000u);
 	EXPECT_EQ(status_for_errno(EROFS), B_READ_ONLY_DEVICE);
 	EXPECT_EQ(status_for_errno(EACCES), B_PERMISSION_DENIED);
+	EXPECT_EQ(status_for_errno(EBADF), B_FILE_ERROR);
 }
 
 TEST(TypeCodes, FirstCharacterIsMostSignificant)
@@ -41,6 +43,15 @@ TEST(ByteOrder, SwapDataSwapsWholeValuesOnly)
 	EXPECT_EQ(bytes[0], 0x11);
 	EXPECT_EQ(ReadBigEndian32(bytes), 0x11223344u);
 	EXPECT_EQ(B_BENDIAN_TO_HOST_INT16(B_HOST_TO_BENDIAN_INT16(0x1234)), 0x1234);
+
+	const uint8 wide[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88};
+	EXPECT_EQ(ReadBigEndian64(wide), 0x0102030405060788ull);
+	EXPECT_EQ(ReadLittleEndian64(wide), 0x8807060504030201ull);
+	EXPECT_EQ(ReadLittleEndian32(wide + 4), 0x88070605u);
+	EXPECT_EQ(ReadLittleEndian16(wide + 6), 0x8807u);
+	uint8 written[8];
+	WriteBigEndian64(written, 0x0102030405060788ull);
+	EXPECT_EQ(memcmp(written, wide, 8), 0);
 }
 
 TEST(Locker, IsReentrantAndTimesOutForOthers)
