@@ -1,8 +1,8 @@
 #include "app/LexiquetteApp.h"
 
 #include <cstring>
-#include <string>
 #include <new>
+#include <string>
 #include <unistd.h>
 
 #include "app/AboutDialog.h"
@@ -15,9 +15,7 @@
 #include "app/TextportStandIns.h"
 #include "checking/CheckRun.h"
 #include "dictionary/DictHooks.h"
-#include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
-#include "dictionary/StorageErrors.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
 #include "kit/app/ProgramAlert.h"

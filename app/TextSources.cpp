@@ -13,7 +13,6 @@
 #include "app/TextportStandIns.h"
 #include "checking/BlockText.h"
 #include "checking/CheckRun.h"
-#include "dictionary/DictHooks.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/StorageErrors.h"

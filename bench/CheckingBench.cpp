@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchWords.h"
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
 #include "checking/SpellingPass.h"
@@ -23,7 +23,6 @@
 #include "dictionary/DictStore.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/support/Autolock.h"
-#include "kit/support/MacRoman.h"
 
 namespace {
 
@@ -38,17 +37,10 @@ struct Text {
 // Lower-case words of the list that are plain letters (most of running text).
 std::vector<std::string> ReadWords()
 {
-	std::ifstream in(LXQ_WORD_LIST);
-	std::vector<std::string> words;
-	std::string line;
-	while (std::getline(in, line)) {
-		std::string bytes;
-		if (line.empty() || !Utf8ToMacRoman(line, &bytes))
-			continue;
-		if (bytes.find('\'') != std::string::npos && bytes.size() > 2 && bytes[bytes.size() - 2] == '\'')
-			continue;
-		words.push_back(bytes);
-	}
+	std::vector<std::string> words = ReadMacRomanWords(LXQ_WORD_LIST);
+	std::erase_if(words, [](const std::string& word) {
+		return word.find('\'') != std::string::npos && word.size() > 2 && word[word.size() - 2] == '\'';
+	});
 	return words;
 }
 

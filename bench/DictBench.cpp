@@ -8,16 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchWords.h"
 #include "dictionary/DictBuilder.h"
 #include "dictionary/DictStore.h"
 #include "kit/app/ProgramAlert.h"
-#include "kit/support/MacRoman.h"
 
 namespace {
 
@@ -32,14 +31,7 @@ struct Fixture {
 	{
 		SetAlertFunction(Silent);
 		path = "/tmp/lxq-bench-" + std::to_string(getpid()) + ".lxqd";
-		std::ifstream in(LXQ_WORD_LIST);
-		std::vector<std::string> words;
-		std::string line;
-		while (std::getline(in, line)) {
-			std::string word;
-			if (!line.empty() && Utf8ToMacRoman(line, &word))
-				words.push_back(word);
-		}
+		std::vector<std::string> words = ReadMacRomanWords(LXQ_WORD_LIST);
 		DictBuildResult result;
 		std::string message;
 		if (BuildDictionaryFile(path.c_str(), words, &result, &message) != B_OK) {

@@ -9,35 +9,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchWords.h"
 #include "checking/SpellingPass.h"
 #include "checking/WordItem.h"
 #include "dictionary/DictStore.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/support/Autolock.h"
-#include "kit/support/MacRoman.h"
 #include "suggestions/GenerateSuggestions.h"
 #include "suggestions/GuessCollector.h"
 
 namespace {
 
 void Silent(const char*) {}
-
-std::vector<std::string> ReadMisspellings()
-{
-	std::ifstream in(LXQ_MISSPELLINGS);
-	std::vector<std::string> words;
-	std::string line;
-	while (std::getline(in, line)) {
-		std::string word;
-		if (!line.empty() && Utf8ToMacRoman(line, &word))
-			words.push_back(word);
-	}
-	return words;
-}
 
 void OpenBundledDictionary()
 {
@@ -66,7 +52,7 @@ void BM_SuggestMisspellings(benchmark::State& state)
 {
 	BAutolock lock(DictStoreLock);
 	OpenBundledDictionary();
-	static const std::vector<std::string> words = ReadMisspellings();
+	static const std::vector<std::string> words = ReadMacRomanWords(LXQ_MISSPELLINGS);
 	std::vector<double> microseconds;
 	int64_t candidates = 0;
 	for (auto _ : state) {

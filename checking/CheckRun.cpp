@@ -6,16 +6,16 @@
 #include "checking/BlockText.h"
 #include "checking/CheckRunHost.h"
 #include "checking/DecisionList.h"
-#include "dictionary/DictHooks.h"
-#include "dictionary/DictMemory.h"
-#include "dictionary/DictStore.h"
-#include "dictionary/StorageErrors.h"
 #include "checking/MemoryReserve.h"
 #include "checking/OptionFlags.h"
 #include "checking/ProblemPresenter.h"
 #include "checking/SpellingPass.h"
 #include "checking/StatusPhase.h"
 #include "checking/WordExtraction.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictMemory.h"
+#include "dictionary/DictStore.h"
+#include "dictionary/StorageErrors.h"
 #include "kit/app/AppDefs.h"
 #include "kit/support/Autolock.h"
 
@@ -182,8 +182,10 @@ void PresentNextProblem()
 	if (checkRun.stopRequested) {
 		if (!checkRun.documentModified)
 			checkRun.documentFinished = 1;
-		// Nothing is presented, so there is nothing to wait for: the next
-		// step drops the remaining problems.
+		// Nothing is presented, so there is nothing to wait for and no
+		// decision (the last one's replacement must not be taken for this
+		// problem): the next step drops the remaining problems.
+		checkRun.chosenReplacement = nullptr;
 		checkRun.waitingForUser = 0;
 	} else {
 		BAutolock storeLock(DictStoreLock);

@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 
-#include "dictionary/DictHooks.h"
-#include "dictionary/DictMemory.h"
-#include "dictionary/DictStore.h"
 #include "dictionary/StorageErrors.h"
 
 MemoryReserve memoryReserve;

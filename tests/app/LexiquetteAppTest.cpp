@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,22 +16,14 @@
 #include "app/TextSources.h"
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
-#include "dictionary/DictBuilder.h"
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
-#include "kit/app/ProgramAlert.h"
 #include "kit/storage/EntryRef.h"
+#include "tests/support/TempDictionary.h"
 
 namespace {
-
-std::vector<std::string> sAlerts;
-
-void CaptureAlert(const char* text)
-{
-	sAlerts.push_back(text);
-}
 
 char sProgramName[] = "lexiquette";
 char* sArgv[] = {sProgramName, nullptr};
@@ -52,21 +43,12 @@ protected:
 	void SetUp() override
 	{
 		// The application's settings go to a private settings folder.
-		char pattern[] = "/tmp/lxq-app-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		configFolder = pattern;
-		setenv("XDG_CONFIG_HOME", pattern, 1);
+		ASSERT_FALSE(configFolder.Path().empty());
+		setenv("XDG_CONFIG_HOME", configFolder.Path().c_str(), 1);
 		// The program's folder holds a small dictionary, found at start-up.
-		DictBuildResult built;
-		std::string message;
-		ASSERT_EQ(BuildDictionaryFile((configFolder + "/Test.lxqd").c_str(), {"a", "the", "word"}, &built,
-					  &message),
-			B_OK)
-			<< message;
-		SetDictProgramFolder(pattern);
+		ASSERT_TRUE(BuildTestDictionary(configFolder.PathOf("Test.lxqd"), {"a", "the", "word"}));
+		SetDictProgramFolder(configFolder.Path().c_str());
 		ResetRun();
-		sAlerts.clear();
-		previousAlert = SetAlertFunction(CaptureAlert);
 		// No command-line entries reach the application as refs.
 		BApplication::SetCommandLineArgs(1, sArgv);
 		app = new LexiquetteApp(kAppSignature);
@@ -76,14 +58,11 @@ protected:
 	void TearDown() override
 	{
 		delete app;
-		SetAlertFunction(previousAlert);
 		BApplication::SetCommandLineArgs(0, nullptr);
 		options = OptionFlags();
 		DictClose();
 		SetDictProgramFolder(nullptr);
 		unsetenv("XDG_CONFIG_HOME");
-		std::error_code ignored;
-		std::filesystem::remove_all(configFolder, ignored);
 	}
 
 	void Send(uint32 what)
@@ -92,9 +71,9 @@ protected:
 		app->MessageReceived(&message);
 	}
 
+	TempFolder configFolder{"lxq-app"};
+	AlertCapture alerts;
 	LexiquetteApp* app = nullptr;
-	alert_function previousAlert = nullptr;
-	std::string configFolder;
 };
 
 TEST_F(LexiquetteAppTest, SettingsAreSavedAtExitAndReadAtStart)
@@ -103,7 +82,7 @@ TEST_F(LexiquetteAppTest, SettingsAreSavedAtExitAndReadAtStart)
 	options.HTML = 1;
 	delete app;
 	app = nullptr;
-	EXPECT_TRUE(std::filesystem::is_regular_file(configFolder + "/_LP_x-vnd.pellory-LXQE/settings"));
+	EXPECT_TRUE(std::filesystem::is_regular_file(configFolder.PathOf("_LP_x-vnd.pellory-LXQE/settings")));
 
 	options = OptionFlags();
 	app = new LexiquetteApp(kAppSignature);
@@ -123,7 +102,7 @@ TEST_F(LexiquetteAppTest, UnknownMessageIsIgnored)
 	EXPECT_EQ(checkRun.stopRequested, 0);
 	EXPECT_EQ(checkRun.waitingForUser, 1);
 	EXPECT_EQ(app->Session(), nullptr);
-	EXPECT_TRUE(sAlerts.empty());
+	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
 TEST_F(LexiquetteAppTest, StopAndTextportAbortWithoutSessionOnlyRequestAStop)
@@ -139,7 +118,7 @@ TEST_F(LexiquetteAppTest, StopAndTextportAbortWithoutSessionOnlyRequestAStop)
 		EXPECT_EQ(app->GetRunState(), 5);
 		EXPECT_EQ(app->Session(), nullptr);
 	}
-	EXPECT_TRUE(sAlerts.empty());
+	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
 TEST_F(LexiquetteAppTest, BatchWithoutTargetIsRefused)
@@ -148,7 +127,7 @@ TEST_F(LexiquetteAppTest, BatchWithoutTargetIsRefused)
 	BMessage batch(MSG_TEXTPORT_BATCH);
 	batch.AddInt32("Index", 1);
 	app->MessageReceived(&batch);
-	EXPECT_EQ(sAlerts, std::vector<std::string>{"Unable to initiate Textport session"});
+	EXPECT_EQ(CapturedAlerts(), std::vector<std::string>{"Unable to initiate Textport session"});
 	EXPECT_EQ(app->GetRunState(), 0);
 	EXPECT_EQ(app->Session(), nullptr);
 	EXPECT_NE(checkRun.source, SOURCE_TEXTPORT);
@@ -156,9 +135,8 @@ TEST_F(LexiquetteAppTest, BatchWithoutTargetIsRefused)
 
 TEST_F(LexiquetteAppTest, RefsWithSeveralFilesCheckOnlyTheFirst)
 {
-	std::string folder = testing::TempDir() + "lxq-refs-XXXXXX";
-	ASSERT_NE(mkdtemp(folder.data()), nullptr);
-	std::vector<std::string> paths = {folder + "/first.txt", folder + "/second.txt"};
+	TempFolder folder("lxq-refs");
+	std::vector<std::string> paths = {folder.PathOf("first.txt"), folder.PathOf("second.txt")};
 	BMessage refs(B_REFS_RECEIVED);
 	for (const std::string& path : paths) {
 		FILE* file = fopen(path.c_str(), "w");
@@ -182,11 +160,7 @@ TEST_F(LexiquetteAppTest, RefsWithSeveralFilesCheckOnlyTheFirst)
 		app->Pulse();
 	EXPECT_EQ(app->GetRunState(), 0);
 	EXPECT_EQ(fileHandle, 0);
-	EXPECT_TRUE(sAlerts.empty());
-
-	for (const std::string& path : paths)
-		unlink(path.c_str());
-	rmdir(folder.c_str());
+	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
 TEST_F(LexiquetteAppTest, MissingFileIsReportedAndStartsNoCheck)
@@ -198,7 +172,7 @@ TEST_F(LexiquetteAppTest, MissingFileIsReportedAndStartsNoCheck)
 	BMessage refs(B_REFS_RECEIVED);
 	refs.AddRef("refs", &ref);
 	app->RefsReceived(&refs);
-	EXPECT_EQ(sAlerts, std::vector<std::string>{"Disk error. Can't open the file. 0x80006003"});
+	EXPECT_EQ(CapturedAlerts(), std::vector<std::string>{"Disk error. Can't open the file. 0x80006003"});
 	EXPECT_EQ(app->GetRunState(), 0);
 	EXPECT_EQ(fileHandle, 0);
 }

@@ -1,13 +1,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/Settings.h"
 #include "checking/OptionFlags.h"
 #include "kit/app/Message.h"
 #include "prefs/Prefs.h"
+#include "tests/support/TempDictionary.h"
 
 namespace {
 
@@ -16,10 +18,8 @@ class SettingsTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/lxq-settings-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
-		setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+		ASSERT_FALSE(fFolder.Path().empty());
+		setenv("XDG_CONFIG_HOME", fFolder.Path().c_str(), 1);
 		ASSERT_EQ(PREFInit("x-vnd.pellory-LXQE", &fApp), B_OK);
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &fSet), B_OK);
 	}
@@ -30,8 +30,6 @@ protected:
 			PREFDisposeSet(&fSet);
 		PREFShutdown(fApp);
 		unsetenv("XDG_CONFIG_HOME");
-		std::error_code ignored;
-		std::filesystem::remove_all(fFolder, ignored);
 	}
 
 	// Drops the set and loads it from its file again.
@@ -41,7 +39,7 @@ protected:
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &fSet), B_OK);
 	}
 
-	std::string fFolder;
+	TempFolder fFolder{"lxq-settings"};
 	PrefApp* fApp = nullptr;
 	PrefSet* fSet = nullptr;
 };
@@ -76,7 +74,7 @@ TEST_F(SettingsTest, SaveWritesEveryFlagAsOneBoolByteToTheSettingsFile)
 	flags.HTML = 1;
 	flags.CheckCaps = 0;
 	SaveSettingsTo(fSet, flags, "/dicts/English");
-	EXPECT_TRUE(std::filesystem::exists(fFolder + "/_LP_x-vnd.pellory-LXQE/settings"));
+	EXPECT_TRUE(std::filesystem::exists(fFolder.PathOf("_LP_x-vnd.pellory-LXQE/settings")));
 	LoadFromDisk();
 
 	for (const SettingsKey& each : kSettingsKeys) {

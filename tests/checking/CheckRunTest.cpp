@@ -1,23 +1,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "checking/BlockText.h"
-#include "tests/checking/CheckingTestSupport.h"
 #include "checking/CheckRun.h"
 #include "checking/CheckRunHost.h"
-#include "dictionary/DictHooks.h"
-#include "dictionary/DictMemory.h"
-#include "dictionary/DictStore.h"
-#include "dictionary/StorageErrors.h"
 #include "checking/OptionFlags.h"
 #include "checking/WordExtraction.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictMemory.h"
 #include "kit/app/AppDefs.h"
-#include "kit/app/ProgramAlert.h"
-#include <string>
+#include "tests/checking/CheckingTestSupport.h"
 
 namespace {
 
@@ -83,13 +80,6 @@ int16 DeliverBlock(const char* text)
 struct FatalStop {
 };
 
-std::vector<std::string> sAlerts;
-
-void CaptureAlert(const char* text)
-{
-	sAlerts.push_back(text);
-}
-
 class CheckRunTest : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -119,6 +109,23 @@ protected:
 		SetCheckRunHost(nullptr);
 		ReleaseItemTable();
 		FreeBlock(currentBlockText);
+	}
+
+	// The run in state 5, waiting for a decision on its one problem, in
+	// `block` of a chunk that was read up to `lastBlock`.
+	void WaitOnOneProblem(DocSource source, int16 block, int16 lastBlock)
+	{
+		itemTable = static_cast<WordItem*>(calloc(2, sizeof(WordItem)));
+		itemCapacity = 2;
+		itemTable[0].flags = uint16(block) | ITEM_PROBLEM;
+		checkRun.source = source;
+		checkRun.problemCount = 1;
+		checkRun.problemIndex = 0;
+		checkRun.currentBlock = block;
+		checkRun.outputBlock = block;
+		checkRun.lastBlockRead = lastBlock;
+		checkRun.waitingForUser = 1;
+		host.runState = 5;
 	}
 
 	FakeHost host;
@@ -156,17 +163,7 @@ TEST_F(CheckRunTest, StopWhileWaitingWithNothingReplacedEndsWithoutPassingTheRes
 {
 	// A file run waiting for a decision on the one problem of block 2 of a
 	// chunk of blocks 1 to 3.
-	itemTable = static_cast<WordItem*>(calloc(2, sizeof(WordItem)));
-	itemCapacity = 2;
-	itemTable[0].flags = 2 | ITEM_PROBLEM;
-	checkRun.source = SOURCE_FILE;
-	checkRun.problemCount = 1;
-	checkRun.problemIndex = 0;
-	checkRun.currentBlock = 2;
-	checkRun.outputBlock = 2;
-	checkRun.lastBlockRead = 3;
-	checkRun.waitingForUser = 1;
-	host.runState = 5;
+	WaitOnOneProblem(SOURCE_FILE, 2, 3);
 	DeliverBlock("teh cat");
 
 	EXPECT_EQ(host.Step(2), (std::vector<int16>{5, 5}));
@@ -236,8 +233,7 @@ TEST_F(CheckRunTest, ChunkWithoutABlockIsFatal)
 			return int16(-5);
 		};
 		SetDictAbandonProgram([](const char*) { throw FatalStop{}; });
-		sAlerts.clear();
-		alert_function previous = SetAlertFunction(CaptureAlert);
+		AlertCapture alerts;
 		checkRun.source = SOURCE_FILE;
 		host.runState = 1;
 		host.Step(1);
@@ -248,8 +244,7 @@ TEST_F(CheckRunTest, ChunkWithoutABlockIsFatal)
 			fatal = true;
 		}
 		EXPECT_TRUE(fatal);
-		EXPECT_EQ(sAlerts, std::vector<std::string>{"Out of memory or other problem:  0x309"}); // 777
-		SetAlertFunction(previous);
+		EXPECT_EQ(CapturedAlerts(), std::vector<std::string>{"Out of memory or other problem:  0x309"}); // 777
 		SetDictAbandonProgram(nullptr);
 		ReleaseItemTable();
 	}
@@ -259,16 +254,7 @@ TEST_F(CheckRunTest, ChosenReplacementIsCopiedWhenTheWaitEnds)
 {
 	// The replacement chosen in the dialog is copied when the wait ends, so
 	// the dialog may reuse its buffer at once.
-	itemTable = static_cast<WordItem*>(calloc(2, sizeof(WordItem)));
-	itemCapacity = 2;
-	itemTable[0].flags = 1 | ITEM_PROBLEM;
-	checkRun.source = SOURCE_CLIPBOARD;
-	checkRun.problemCount = 1;
-	checkRun.currentBlock = 1;
-	checkRun.outputBlock = 1;
-	checkRun.lastBlockRead = 1;
-	checkRun.waitingForUser = 1;
-	host.runState = 5;
+	WaitOnOneProblem(SOURCE_CLIPBOARD, 1, 1);
 	char dialogBuffer[kWordBufferSize] = "the";
 	checkRun.chosenReplacement = dialogBuffer;
 	checkRun.waitingForUser = 0;
@@ -279,6 +265,26 @@ TEST_F(CheckRunTest, ChosenReplacementIsCopiedWhenTheWaitEnds)
 	EXPECT_EQ(host.Step(1), (std::vector<int16>{4}));
 	EXPECT_EQ(checkRun.documentModified, 1);
 	EXPECT_EQ(checkRun.problemIndex, 1);
+}
+
+TEST_F(CheckRunTest, StopAfterAReplacementAppliesItToNoOtherProblem)
+{
+	// Two problems in the clipboard's block; the first was replaced, then
+	// Done came before the second was presented.
+	WaitOnOneProblem(SOURCE_CLIPBOARD, 1, 1);
+	itemTable[1].flags = 1 | ITEM_PROBLEM;
+	checkRun.problemCount = 2;
+	char dialogBuffer[kWordBufferSize] = "the";
+	checkRun.chosenReplacement = dialogBuffer;
+	checkRun.waitingForUser = 0;
+	EXPECT_EQ(host.Step(2), (std::vector<int16>{6, 4}));
+	EXPECT_EQ(checkRun.problemIndex, 1);
+
+	RequestStop();
+	// 4 -> 5 (nothing presented), 5 -> 6: no decision was made, so
+	// nothing is applied.
+	EXPECT_EQ(host.Step(2), (std::vector<int16>{5, 6}));
+	EXPECT_EQ(checkRun.pendingReplacement, nullptr);
 }
 
 } // namespace

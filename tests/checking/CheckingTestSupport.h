@@ -1,34 +1,18 @@
 #pragma once
 
 // Shared set-up of the checking tests: a small dictionary built in a
-// temporary folder and opened, the options back to their defaults, and the
-// alerts captured.
+// temporary folder and opened, and blocks copied as a text source gives
+// them. Alerts are captured with AlertCapture (tests/support).
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "checking/OptionFlags.h"
-#include "dictionary/DictBuilder.h"
-#include "dictionary/DictHooks.h"
 #include "dictionary/DictMemory.h"
-#include "dictionary/DictStore.h"
-#include "kit/app/ProgramAlert.h"
-#include "kit/support/Autolock.h"
-
-inline std::vector<std::string>& CheckingAlerts()
-{
-	static std::vector<std::string> alerts;
-	return alerts;
-}
-
-inline void CaptureCheckingAlert(const char* text)
-{
-	CheckingAlerts().push_back(text);
-}
+#include "tests/support/TempDictionary.h"
 
 // The words of the fixture dictionary.
 inline std::vector<std::string> FixtureWords()
@@ -38,45 +22,24 @@ inline std::vector<std::string> FixtureWords()
 		"b", "take", "one", "stop", "see", "this", "some", "words", "here", "more", "go", "sat", "fact", "known", "well", "quoted", "start"};
 }
 
-// Builds `words` into a temporary dictionary and opens it; closes and
-// removes it at the end.
-class FixtureDictionary {
+// Builds `words` into a temporary dictionary and opens it read-write;
+// closes and removes it at the end.
+class FixtureDictionary : public TempDictionary {
 public:
 	explicit FixtureDictionary(const std::vector<std::string>& words = FixtureWords())
+		:
+		TempDictionary(words, "lxq-checking", DICT_READ_WRITE)
 	{
-		char pattern[] = "/tmp/lxq-checking-XXXXXX";
-		char* folder = mkdtemp(pattern);
-		EXPECT_NE(folder, nullptr);
-		fFolder = folder != nullptr ? folder : "/tmp";
-		fPath = fFolder + "/fixture.lxqd";
-		BAutolock lock(DictStoreLock);
-		DictBuildResult result;
-		std::string message;
-		EXPECT_EQ(BuildDictionaryFile(fPath.c_str(), words, &result, &message), B_OK) << message;
-		Reopen();
 	}
-
-	// Opens the dictionary again (after the fatal path closed it).
-	void Reopen()
-	{
-		BAutolock lock(DictStoreLock);
-		int32 error = 0;
-		EXPECT_EQ(DictOpenFile(fPath.c_str(), DICT_READ_WRITE, &error), DICT_OPEN_OK);
-	}
-
-	const std::string& Path() const { return fPath; }
-
-	~FixtureDictionary()
-	{
-		BAutolock lock(DictStoreLock);
-		DictClose();
-		std::filesystem::remove_all(fFolder);
-	}
-
-	FixtureDictionary(const FixtureDictionary&) = delete;
-	FixtureDictionary& operator=(const FixtureDictionary&) = delete;
-
-private:
-	std::string fFolder;
-	std::string fPath;
 };
+
+// A copy of `text` in a block of its own, as a text source delivers it; the
+// caller (or the code it hands the block to) frees it.
+inline char* BlockCopy(const std::string& text)
+{
+	char* block = nullptr;
+	int32 size = 0;
+	EXPECT_TRUE(GrowBlock(block, size, int32(text.size()) + 1));
+	memcpy(block, text.c_str(), text.size() + 1);
+	return block;
+}

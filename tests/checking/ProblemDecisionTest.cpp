@@ -15,15 +15,6 @@
 
 namespace {
 
-char* BlockCopy(const std::string& text)
-{
-	char* block = nullptr;
-	int32 size = 0;
-	EXPECT_TRUE(GrowBlock(block, size, int32(text.size()) + 1));
-	memcpy(block, text.c_str(), text.size() + 1);
-	return block;
-}
-
 // What one decision says, shortly: "skip", "replace:<text>", or
 // "show:<question>" with "-><correction>" when one is offered.
 std::string Summary(const ProblemDecision& d)
@@ -48,13 +39,10 @@ protected:
 	{
 		options = OptionFlags();
 		CreateDecisionList();
-		CheckingAlerts().clear();
-		fPreviousAlert = SetAlertFunction(CaptureCheckingAlert);
 	}
 
 	void TearDown() override
 	{
-		SetAlertFunction(fPreviousAlert);
 		SetProblemShowHook(nullptr);
 		ReleaseItemTable();
 		FreeBlock(currentBlockText);
@@ -103,7 +91,7 @@ protected:
 
 	ProblemDecision fLast;
 	FixtureDictionary dictionary;
-	alert_function fPreviousAlert = nullptr;
+	AlertCapture alerts;
 };
 
 TEST_F(ProblemDecisionTest, EachKindUnderItsOption)
@@ -288,13 +276,13 @@ TEST_F(ProblemDecisionTest, AFullListAlertsOnce)
 		std::string word = filler + std::to_string(1000 + i);
 		RecordReplace(word.c_str(), word.c_str());
 	}
-	EXPECT_EQ(CheckingAlerts(),
+	EXPECT_EQ(CapturedAlerts(),
 		std::vector<std::string>{"Not enough memory to globally skip or replace any more words "});
 	EXPECT_LT(DecisionListUsed(), 0x7FFF);
 	EXPECT_NE(decisionListFull, 0);
 	RecordSkip("zzz");
 	EXPECT_FALSE(SkipReplaceLookup("zzz", nullptr));
-	EXPECT_EQ(CheckingAlerts().size(), 1u);
+	EXPECT_EQ(CapturedAlerts().size(), 1u);
 	// What was recorded before still holds.
 	std::string first = filler + "1000";
 	const char* replacement = nullptr;

@@ -11,15 +11,6 @@
 
 namespace {
 
-char* BlockCopy(const std::string& text)
-{
-	char* block = nullptr;
-	int32 size = 0;
-	EXPECT_TRUE(GrowBlock(block, size, int32(text.size()) + 1));
-	memcpy(block, text.c_str(), text.size() + 1);
-	return block;
-}
-
 class SpellingPassTest : public testing::Test {
 protected:
 	void SetUp() override { options = OptionFlags(); }

@@ -7,17 +7,9 @@
 #include "checking/OptionFlags.h"
 #include "checking/WordExtraction.h"
 #include "dictionary/DictMemory.h"
+#include "tests/checking/CheckingTestSupport.h"
 
 namespace {
-
-char* BlockCopy(const std::string& text)
-{
-	char* block = nullptr;
-	int32 size = 0;
-	EXPECT_TRUE(GrowBlock(block, size, int32(text.size()) + 1));
-	memcpy(block, text.c_str(), text.size() + 1);
-	return block;
-}
 
 // One item as a short string: a word is its stored text with C (ITEM_CAPITAL),
 // K (capitalize), D (digit), T (in a tag); a finding is #kind and its mark.

@@ -5,37 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "dictionary/DictBuilder.h"
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
-#include "kit/app/ProgramAlert.h"
-
-inline std::vector<std::string>& CapturedAlerts()
-{
-	static std::vector<std::string> alerts;
-	return alerts;
-}
-
-inline void CaptureAlert(const char* text)
-{
-	CapturedAlerts().push_back(text);
-}
+#include "tests/support/TempDictionary.h"
 
 class DictTest : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		char pattern[] = "/tmp/lxq-dict-XXXXXX";
-		fFolder = mkdtemp(pattern);
-		CapturedAlerts().clear();
-		fPreviousAlert = SetAlertFunction(CaptureAlert);
-		SetDictProgramFolder(fFolder.c_str());
-	}
+	void SetUp() override { SetDictProgramFolder(fFolder.Path().c_str()); }
 
 	void TearDown() override
 	{
@@ -44,25 +25,21 @@ protected:
 		SetDictProgramFolder(nullptr);
 		SetDictRunFinishedOnce(nullptr);
 		SetDictConfiguredPath(nullptr);
-		SetAlertFunction(fPreviousAlert);
-		std::filesystem::remove_all(fFolder);
 	}
 
-	std::string PathOf(const std::string& name) const { return fFolder + "/" + name; }
+	std::string PathOf(const std::string& name) const { return fFolder.PathOf(name); }
 
 	std::string Build(const std::string& name, const std::vector<std::string>& words)
 	{
 		std::string path = PathOf(name);
-		DictBuildResult result;
-		std::string message;
-		EXPECT_EQ(BuildDictionaryFile(path.c_str(), words, &result, &message), B_OK) << message;
+		BuildTestDictionary(path, words);
 		return path;
 	}
 
 	static std::vector<std::string> Alerts() { return CapturedAlerts(); }
 
-	std::string fFolder;
-	alert_function fPreviousAlert = nullptr;
+	TempFolder fFolder{"lxq-dict"};
+	AlertCapture fAlerts;
 };
 
 // "w0000", "w0001", ...: words that sort in their numeric order.

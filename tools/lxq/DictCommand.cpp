@@ -11,9 +11,8 @@
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/DictVerify.h"
-#include "kit/support/Autolock.h"
-#include "tools/lxq/ToolAlert.h"
 #include "kit/support/MacRoman.h"
+#include "tools/lxq/ToolAlert.h"
 
 namespace {
 
@@ -282,12 +281,5 @@ int Dispatch(int argc, char** argv)
 
 int RunDictCommand(int argc, char** argv)
 {
-	InstallToolAlert();
-	BAutolock lock(DictStoreLock);
-	try {
-		return Dispatch(argc, argv);
-	} catch (const DictAbandoned&) {
-		// The fatal alert is already on standard error and the file closed.
-		return 1;
-	}
+	return RunToolCommand(Dispatch, argc, argv);
 }

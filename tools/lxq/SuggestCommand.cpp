@@ -9,15 +9,12 @@
 #include "checking/SpellingPass.h"
 #include "checking/WordItem.h"
 #include "dictionary/CharacterTables.h"
-#include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "kit/kernel/image.h"
-#include "kit/support/Autolock.h"
 #include "kit/support/Errors.h"
 #include "kit/support/MacRoman.h"
 #include "suggestions/GuessCollector.h"
 #include "suggestions/GuessSearch.h"
-#include "suggestions/GuessSink.h"
 #include "tools/lxq/ToolAlert.h"
 
 namespace {
@@ -160,12 +157,5 @@ int Dispatch(int argc, char** argv)
 
 int RunSuggestCommand(int argc, char** argv)
 {
-	InstallToolAlert();
-	BAutolock lock(DictStoreLock);
-	try {
-		return Dispatch(argc, argv);
-	} catch (const DictAbandoned&) {
-		// The fatal alert is already on standard error and the file closed.
-		return 1;
-	}
+	return RunToolCommand(Dispatch, argc, argv);
 }

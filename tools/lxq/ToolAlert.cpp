@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
 #include "kit/app/ProgramAlert.h"
+#include "kit/support/Autolock.h"
 
 namespace {
 
@@ -22,6 +25,18 @@ void ToolAlert(const char* text)
 void InstallToolAlert()
 {
 	SetAlertFunction(ToolAlert);
+}
+
+int RunToolCommand(int (*command)(int argc, char** argv), int argc, char** argv)
+{
+	InstallToolAlert();
+	BAutolock lock(DictStoreLock);
+	try {
+		return command(argc, argv);
+	} catch (const DictAbandoned&) {
+		// The fatal alert is already on standard error and the file closed.
+		return 1;
+	}
 }
 
 void HoldToolAlerts()

@@ -10,6 +10,11 @@
 // Installs the alert function for the rest of the process.
 void InstallToolAlert();
 
+// Runs a command with the alert function installed and the dictionary store
+// locked throughout. A fatal dictionary problem, whose alert is already on
+// standard error, ends the command with exit status 1.
+int RunToolCommand(int (*command)(int argc, char** argv), int argc, char** argv);
+
 // Starts keeping alerts.
 void HoldToolAlerts();
 
