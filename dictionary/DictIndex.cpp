@@ -55,6 +55,7 @@ void RenumberEntries(int32 first, int32 last, int32 delta)
 		if (page >= first && page <= last)
 			EncodePageNo(page + delta, keys + z + 1);
 	}
+	ForgetIndexSearch();
 }
 
 bool SomeEntryFromNames(int32 z, int32 page)
@@ -83,6 +84,7 @@ void InsertKeyAt(const char* word, int32 offset)
 	memcpy(keys + offset + 2, word, size_t(length));
 	keys[offset + 2 + length] = 0;
 	gDict.indexDirty = true;
+	ForgetIndexSearch();
 }
 
 void RemoveKey(int32 z)
@@ -96,6 +98,7 @@ void RemoveKey(int32 z)
 	gDict.keyAreaEnd -= length;
 	gDict.lastEntry--;
 	gDict.indexDirty = true;
+	ForgetIndexSearch();
 }
 
 int32 EnsureKey(const char* word)
@@ -188,6 +191,7 @@ void Normalise()
 				UnexpectedError(1005, 0);
 			RenumberEntries(target, page - 1, 1);
 			EncodePageNo(target, keys + z + 1);
+			ForgetIndexSearch();
 		} else {
 			for (int32 low = target + 1; low <= gDict.lastPage; low += run) {
 				int32 high = low + run - 1 > gDict.lastPage ? gDict.lastPage : low + run - 1;

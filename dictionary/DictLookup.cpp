@@ -3,6 +3,9 @@
 // Finding words: the master index names the page that can hold a word,
 // then the page's words are searched. Both are 0-separated lists searched
 // by bisection over byte offsets, without any per-word table.
+// Each search remembers its steps (ListSearchMemo), so that the next one,
+// for a word that shares its first bytes, takes again without comparing
+// the steps whose outcome those bytes already decide.
 
 #include <cstring>
 
@@ -17,24 +20,44 @@ inline uint8 UpperAscii(uint8 b)
 	return (b >= 'a' && b <= 'z') ? uint8(b - 32) : b;
 }
 
-int16 CompareBuiltIn(const uint8* key, const uint8* word)
+// The built-in collation. *decidedAt is the offset of the byte pair at
+// which the result was decided: the comparison read key and word up to and
+// including that offset, and nothing after it.
+inline int16 CompareBuiltIn(const uint8* key, const uint8* word, int32* decidedAt)
 {
 	int result = 0;
-	for (;; key++, word++) {
-		uint8 k = *key;
-		uint8 w = *word;
+	for (int32 i = 0;; i++) {
+		uint8 k = key[i];
+		uint8 w = word[i];
 		if (k == w) {
-			if (k == 0)
+			if (k == 0) {
+				*decidedAt = i;
 				return int16(result);
+			}
 			continue;
 		}
 		int difference = int(k) - int(w);
 		bool caseOnly = difference == 32 || difference == -32;
 		if (result != difference && result != -difference)
 			result = caseOnly ? difference : int(UpperAscii(k)) - int(UpperAscii(w));
-		if (!caseOnly || k == 0 || w == 0)
+		if (!caseOnly || k == 0 || w == 0) {
+			*decidedAt = i;
 			return int16(result);
+		}
 	}
+}
+
+// The number of leading bytes that a and b share, counting their 0 bytes
+// when they are equal.
+int32 SharedBytes(const char* a, const char* b)
+{
+	int32 n = 0;
+	while (a[n] == b[n]) {
+		if (a[n] == 0)
+			return n + 1;
+		n++;
+	}
+	return n;
 }
 
 // Bisection over a 0-separated list text[0..end], where text[0] and
@@ -42,38 +65,103 @@ int16 CompareBuiltIn(const uint8* key, const uint8* word)
 // 0 byte before it. Returns the offset of the 0 byte before the item equal
 // to key, else before the item with the greatest word below key, else 0
 // (the first item). *exact tells whether the item is equal.
-int32 SearchList(const char* text, int32 end, int32 skip, const char* key, bool* exact)
+//
+// With a memo (built-in collation only: it depends on nothing but the bytes
+// compared, where the other collations depend on character tables that may
+// be set anew), the steps that the last search took and whose comparison
+// was decided within the bytes this key shares with the last one are
+// replayed instead of compared; the result is the same as without it.
+int32 SearchList(const char* text, int32 end, int32 skip, const char* key, bool* exact, ListSearchMemo* memo)
 {
 	int32 low = 0;
 	int32 high = end;
 	int32 best = 0;
 	*exact = false;
+	if (memo != nullptr) {
+		int32 shared = SharedBytes(key, memo->key.c_str());
+		int32 replayed = 0;
+		while (replayed < memo->stepCount && memo->steps[replayed].decidedAt < shared) {
+			const ListSearchMemo::Step& step = memo->steps[replayed++];
+			if (step.order == 0) {
+				*exact = true;
+				return step.probe;
+			}
+			if (step.order > 0) {
+				best = step.probe;
+				low = step.itemEnd;
+			} else {
+				high = step.probe;
+			}
+		}
+		memo->stepCount = replayed;
+		memo->key.assign(key);
+	}
 	while (low < high) {
 		int32 probe = low + (high - low) / 2;
-		while (probe > low && text[probe] != 0)
-			probe--;
+		// Back to the last 0 byte above low, else to low.
+		if (text[probe] != 0) {
+			const void* zero = memrchr(text + low + 1, 0, size_t(probe - low));
+			probe = zero != nullptr ? int32(static_cast<const char*>(zero) - text) : low;
+		}
 		// Entries are at least `skip` bytes long in a sound list; a short
 		// one compares as the empty word.
 		int32 itemStart = probe + skip;
 		const char* item = text + itemStart;
 		if (skip > 1 && (itemStart > end || text[probe + 1] == 0 || text[probe + 2] == 0))
 			item = "";
-		int16 order = DictCompare(key, item);
+		int32 decidedAt = 0;
+		int16 order = memo != nullptr
+			? CompareBuiltIn(reinterpret_cast<const uint8*>(key), reinterpret_cast<const uint8*>(item), &decidedAt)
+			: DictCompare(key, item);
+		int32 itemEnd = 0;
+		if (order > 0) {
+			const void* zero = memchr(text + probe + 1, 0, size_t(end - probe - 1));
+			itemEnd = zero != nullptr ? int32(static_cast<const char*>(zero) - text) : end;
+		}
+		if (memo != nullptr && memo->stepCount < ListSearchMemo::kMaxSteps)
+			memo->steps[memo->stepCount++] = {probe, itemEnd, decidedAt, order};
 		if (order == 0) {
 			*exact = true;
 			return probe;
 		}
 		if (order > 0) {
 			best = probe;
-			int32 itemEnd = probe + 1;
-			while (itemEnd < end && text[itemEnd] != 0)
-				itemEnd++;
 			low = itemEnd;
 		} else {
 			high = probe;
 		}
 	}
 	return best;
+}
+
+// Whether a search of text[0..end] may use a memo: the collation is the
+// built-in one, and the list ends in its 0 byte, so that no comparison reads
+// past the end.
+bool MemoUsable(const char* text, int32 end)
+{
+	return gDict.dictLanguage == 1 && text[end] == 0;
+}
+
+ListSearchMemo* IndexSearchMemo()
+{
+	if (gDict.indexBlock == nullptr || !MemoUsable(reinterpret_cast<const char*>(gDict.KeyArea()), gDict.keyAreaEnd))
+		return nullptr;
+	return &gDict.indexSearch;
+}
+
+// The current page's memo, forgotten unless its copy of the page text is
+// still byte for byte the page text.
+ListSearchMemo* PageSearchMemo()
+{
+	if (!MemoUsable(DictPageText, DictPageLength - 1))
+		return nullptr;
+	ListSearchMemo& memo = gDict.pageSearch;
+	size_t length = size_t(DictPageLength);
+	if (memo.text.size() != length || memcmp(memo.text.data(), DictPageText, length) != 0) {
+		memo.Forget();
+		memo.text.assign(DictPageText, length);
+	}
+	return &memo;
 }
 
 // The page after where `key`'s entry stood before it was removed.
@@ -98,12 +186,19 @@ int16 DictCompareForLanguage(int16 language, const char* key, const char* word)
 {
 	if (language > 1)
 		return CompareAccented(key, word);
-	return CompareBuiltIn(reinterpret_cast<const uint8*>(key), reinterpret_cast<const uint8*>(word));
+	int32 decidedAt;
+	return CompareBuiltIn(reinterpret_cast<const uint8*>(key), reinterpret_cast<const uint8*>(word), &decidedAt);
 }
 
 int32 FindKey(const char* word, bool* exact)
 {
-	return SearchList(reinterpret_cast<const char*>(gDict.KeyArea()), gDict.keyAreaEnd, 3, word, exact);
+	return SearchList(reinterpret_cast<const char*>(gDict.KeyArea()), gDict.keyAreaEnd, 3, word, exact,
+		IndexSearchMemo());
+}
+
+void ForgetIndexSearch()
+{
+	gDict.indexSearch.Forget();
 }
 
 int32 EntryEnd(int32 z)
@@ -149,7 +244,7 @@ bool DictLookup(const char* word, int32& pos)
 		UnexpectedError(6, int16(page));
 	}
 	LoadPage(page);
-	int32 z = SearchList(DictPageText, DictPageLength - 1, 1, word, &exact);
+	int32 z = SearchList(DictPageText, DictPageLength - 1, 1, word, &exact, PageSearchMemo());
 	pos = z + 1;
 	DictLastFound = exact;
 	return exact;

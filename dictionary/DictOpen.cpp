@@ -50,6 +50,7 @@ bool ReadIndexBlock()
 	gDict.wordCount = ReadBigEndian32(fields + 2);
 	gDict.lastEntry = int16(ReadBigEndian16(fields + 6));
 	gDict.keyAreaEnd = ReadBigEndian16(fields + 8);
+	ForgetIndexSearch();
 	return lastPageCopy == gDict.lastPage;
 }
 

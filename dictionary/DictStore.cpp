@@ -90,6 +90,8 @@ void ReleaseDictionary()
 	gDict.lastEntry = -1;
 	gDict.keyAreaEnd = 0;
 	gDict.lastPage = 0;
+	gDict.indexSearch.Forget();
+	gDict.pageSearch.Forget();
 	DictPageLength = 0;
 	DictWordsInPage = 0;
 	DictPageDirty = false;

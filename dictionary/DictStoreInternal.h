@@ -15,6 +15,38 @@ struct CacheEntry {
 	uint8* buffer; // kBlockSize bytes, file layout, pageUsed in host order
 };
 
+// What the last bisection of one 0-separated list did (see SearchList in
+// DictLookup.cpp): each step's probe, its outcome and the offset of the
+// byte pair at which its comparison was decided. The comparison reads both
+// strings from the start and stops there, so a next key that shares those
+// bytes with this one gets the same outcome, and the next search replays
+// the steps up to the first whose comparison read past the shared bytes,
+// then goes on comparing. The steps hold only while the list is the one
+// they were taken on: whoever changes the key area calls
+// ForgetIndexSearch; page searches keep a copy of the page text instead.
+struct ListSearchMemo {
+	struct Step {
+		int32 probe; // the 0 byte before the item compared
+		int32 itemEnd; // the 0 byte after it, when the key sorted after it
+		int32 decidedAt;
+		int32 order;
+	};
+	// A step halves the part of the list left to search, so a search of
+	// an int32-sized list takes at most 32; steps past this are not kept.
+	static constexpr int32 kMaxSteps = 40;
+
+	std::string key;
+	Step steps[kMaxSteps];
+	int32 stepCount = 0;
+	std::string text; // page searches: the page text the steps belong to
+
+	void Forget()
+	{
+		stepCount = 0;
+		text.clear();
+	}
+};
+
 struct DictStoreState {
 	int handle = -1;
 	bool open = false;
@@ -65,6 +97,10 @@ struct DictStoreState {
 	std::vector<std::string> decoded;
 	std::vector<int16> decodedWords;
 
+	// The last searches of the master index and of the current page.
+	ListSearchMemo indexSearch;
+	ListSearchMemo pageSearch;
+
 	uint8* KeyArea() const { return indexBlock + kIndexFieldsSize; }
 };
 
@@ -86,6 +122,9 @@ void FreeTransferBuffer();
 // Searches the key area: the entry equal to word, else the one with the
 // greatest key before it, else the first. *exact tells which.
 int32 FindKey(const char* word, bool* exact);
+// Drops what FindKey remembers of its last search. Every change of the key
+// area's bytes or of keyAreaEnd calls it before the next search.
+void ForgetIndexSearch();
 // Offset of the 0 byte that ends the entry at z.
 int32 EntryEnd(int32 z);
 int32 EntryPageAt(int32 z);

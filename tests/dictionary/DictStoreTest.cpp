@@ -73,6 +73,65 @@ TEST_F(StoreTest, WithoutAnOpenDictionaryNothingIsFound)
 	EXPECT_EQ(DictPageAfter("a"), -1);
 }
 
+// Checks a lookup against a search from scratch: the floor entry of the
+// index by a linear scan, and the word by a scan of the page.
+void ExpectLookupAsFromScratch(const std::string& word)
+{
+	// The lookup first writes a changed page back, which may split it.
+	int32 pos;
+	bool found = DictLookup(word.c_str(), pos);
+	int16 entry = 0;
+	for (int16 e = 1; e <= DictLastEntry(); e++) {
+		if (DictCompare(DictEntryKey(e), word.c_str()) <= 0)
+			entry = e;
+	}
+	ASSERT_EQ(DictFindEntry(word.c_str()), entry) << word;
+	ASSERT_EQ(DictCurrentPage(), DictEntryPage(entry)) << word;
+	int32 expected = 1;
+	bool present = false;
+	for (int32 p = 1; p < DictPageLength; p += int32(strlen(DictPageText + p)) + 1) {
+		int16 order = DictCompare(word.c_str(), DictPageText + p);
+		if (order >= 0)
+			expected = p;
+		present = present || order == 0;
+	}
+	ASSERT_EQ(found, present) << word;
+	ASSERT_EQ(pos, expected) << word;
+}
+
+// Lookups remember their last searches of the index and of the page; every
+// change of either must make the next lookup search afresh.
+TEST_F(StoreTest, LookupsAfterChangesAreThoseOfAFreshSearch)
+{
+	Open(Build("changes.lxqd", NumberedWords(600, "m")));
+	int16 entriesBefore = DictLastEntry();
+	for (const std::string& word : NumberedWords(600, "m"))
+		ExpectLookupAsFromScratch(word);
+	// Adding in dictionary order: the page text changes under each lookup,
+	// and pages split, inserting keys and renumbering pages.
+	for (int i = 0; i < 600; i++) {
+		char base[16];
+		snprintf(base, sizeof(base), "m%05d", i);
+		for (const char* tail : {"a", "ab", "b"}) {
+			std::string word = std::string(base) + tail;
+			ExpectLookupAsFromScratch(word);
+			DictAddWord(word.c_str());
+			ExpectLookupAsFromScratch(word);
+			ExpectLookupAsFromScratch(std::string(base) + "aa");
+		}
+	}
+	ASSERT_GT(DictLastEntry(), entriesBefore + 5);
+	// Deleting the first words of pages replaces their keys.
+	for (int16 e = DictLastEntry(); e >= 1; e -= 3) {
+		std::string key = DictEntryKey(e);
+		int32 pos;
+		ASSERT_TRUE(DictLookup(key.c_str(), pos));
+		DictDeleteWord(key.c_str(), pos);
+		ExpectLookupAsFromScratch(key);
+		ExpectLookupAsFromScratch(key + "a");
+	}
+}
+
 TEST_F(StoreTest, EveryWordOfManyPagesIsFoundAndWalked)
 {
 	std::vector<std::string> words = NumberedWords(9000);
