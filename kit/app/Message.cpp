@@ -309,15 +309,15 @@ namespace {
 
 std::string FourCCText(uint32 code)
 {
-	char text[5];
+	std::string text = "'";
 	for (int i = 0; i < 4; i++) {
 		char c = char(code >> (24 - 8 * i));
 		if (c < 0x20 || c > 0x7e)
 			return std::to_string(code);
-		text[i] = c;
+		text += c;
 	}
-	text[4] = 0;
-	return "'" + std::string(text) + "'";
+	text += '\'';
+	return text;
 }
 
 void PrintItem(const BMessage& message, const char* name, type_code type, int32 index, int indent);
