@@ -61,15 +61,6 @@ void BButton::Draw(BRect)
 		ControlLook::DrawFocusMark(this, x, width, baseline);
 }
 
-void BButton::KeyDown(const char* bytes, int32 numBytes)
-{
-	if (IsEnabled() && numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
-		Clicked();
-		return;
-	}
-	BControl::KeyDown(bytes, numBytes);
-}
-
 void BButton::Clicked()
 {
 	Invoke();

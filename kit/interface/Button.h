@@ -13,7 +13,6 @@ public:
 	~BButton() override;
 
 	void Draw(BRect updateRect) override;
-	void KeyDown(const char* bytes, int32 numBytes) override;
 	void AttachedToWindow() override;
 
 	// Makes the button the window's default button (or no longer).

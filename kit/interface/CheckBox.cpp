@@ -46,15 +46,6 @@ void BCheckBox::Draw(BRect)
 		ControlLook::DrawFocusMark(this, x, std::min(StringWidth(Label()), bounds.right - x), baseline);
 }
 
-void BCheckBox::KeyDown(const char* bytes, int32 numBytes)
-{
-	if (IsEnabled() && numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
-		Clicked();
-		return;
-	}
-	BControl::KeyDown(bytes, numBytes);
-}
-
 void BCheckBox::Clicked()
 {
 	SetValue(Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON);

@@ -12,7 +12,6 @@ public:
 	~BCheckBox() override;
 
 	void Draw(BRect updateRect) override;
-	void KeyDown(const char* bytes, int32 numBytes) override;
 
 protected:
 	void Clicked() override;

@@ -79,6 +79,15 @@ status_t BControl::Invoke(BMessage* message)
 	return BInvoker::Invoke(&copy);
 }
 
+void BControl::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (fEnabled && numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
+		Clicked();
+		return;
+	}
+	BView::KeyDown(bytes, numBytes);
+}
+
 void BControl::MouseDown(BPoint where)
 {
 	if (!fEnabled || !Bounds().Contains(where))

@@ -38,6 +38,8 @@ public:
 	bool IsEnabled() const { return fEnabled; }
 
 	status_t Invoke(BMessage* message = nullptr) override;
+	// Space and Enter call Clicked() (when enabled); other keys go to BView.
+	void KeyDown(const char* bytes, int32 numBytes) override;
 
 protected:
 	// The mouse tracking shared by the controls: a press inside starts it,

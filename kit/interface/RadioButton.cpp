@@ -54,15 +54,6 @@ void BRadioButton::Draw(BRect)
 		ControlLook::DrawFocusMark(this, x, std::min(StringWidth(Label()), bounds.right - x), baseline);
 }
 
-void BRadioButton::KeyDown(const char* bytes, int32 numBytes)
-{
-	if (IsEnabled() && numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
-		Clicked();
-		return;
-	}
-	BControl::KeyDown(bytes, numBytes);
-}
-
 void BRadioButton::Clicked()
 {
 	SetValue(B_CONTROL_ON);

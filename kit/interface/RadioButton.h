@@ -13,7 +13,6 @@ public:
 	~BRadioButton() override;
 
 	void Draw(BRect updateRect) override;
-	void KeyDown(const char* bytes, int32 numBytes) override;
 	void SetValue(int32 value) override;
 
 protected:

@@ -674,18 +674,20 @@ void BView::DrawString(const char* string, int32 length, BPoint baseline)
 		return;
 	}
 	length = int32(strnlen(string, size_t(length)));
-	fPenLocation = baseline + BPoint(fFont.StringWidth(string, length), 0);
-	if (Recording()) {
-		fRecording->RecordString(fHighColor, fFont, baseline, string, length);
+	cairo_t* cr = Recording() ? nullptr : BeginDraw();
+	if (cr == nullptr) {
+		fPenLocation = baseline + BPoint(fFont.StringWidth(string, length), 0);
+		if (Recording())
+			fRecording->RecordString(fHighColor, fFont, baseline, string, length);
 		return;
 	}
-	cairo_t* cr = BeginDraw();
-	if (cr == nullptr)
-		return;
 	SetSource(cr, B_SOLID_HIGH);
-	// The baseline names the pixel row the letters stand on.
-	TextEngine::DrawString(cr, fFont, string, length, std::floor(baseline.x), std::floor(baseline.y) + 1);
+	// The baseline names the pixel row the letters stand on. Drawing measures
+	// the string too, which moves the pen without laying it out twice.
+	float width
+		= TextEngine::DrawString(cr, fFont, string, length, std::floor(baseline.x), std::floor(baseline.y) + 1);
 	EndDraw(cr);
+	fPenLocation = baseline + BPoint(width, 0);
 }
 
 void BView::DrawString(const char* string)

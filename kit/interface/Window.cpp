@@ -19,11 +19,6 @@
 
 namespace {
 
-int PixelSize(float extent)
-{
-	return std::max(1, int(std::lround(extent)) + 1);
-}
-
 void ReportMissingDisplay(const std::string& error)
 {
 	static std::once_flag once;
@@ -50,8 +45,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	: BLooper(title), fTitle(title != nullptr ? title : ""), fType(type), fFlags(flags), fFrame(frame)
 {
 	InstallAlertRouting();
-	int width = PixelSize(frame.Width());
-	int height = PixelSize(frame.Height());
+	int width = DisplayBackend::PixelExtent(frame.Width());
+	int height = DisplayBackend::PixelExtent(frame.Height());
 	fBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
 	fCairo = cairo_create(fBuffer);
 
@@ -120,15 +115,8 @@ void BWindow::MessageReceived(BMessage* message)
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
-	if (IsInputMessage(message->what) && InputBlocked()) {
-		if (message->what == B_MOUSE_DOWN && fDisplay != nullptr) {
-			int32 modalId = 0;
-			WindowRegistry::InputModal(&modalId);
-			fDisplay->Beep();
-			fDisplay->ActivateWindow(modalId);
-		}
+	if (IsInputMessage(message->what) && InputBlocked(message))
 		return;
-	}
 	switch (message->what) {
 	case B_MOUSE_DOWN:
 		HandleMouseDown(message);
@@ -171,19 +159,26 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	}
 	if (fQuitting)
 		return;
-	if (!fInvalid.IsEmpty())
-		DrawUpdate();
-	PresentDirty();
+	UpdateIfNeeded();
 	if (message->what == kMsgSync && message->IsSourceWaiting()) {
 		BMessage reply(B_REPLY);
 		message->SendReply(&reply);
 	}
 }
 
-bool BWindow::InputBlocked() const
+bool BWindow::InputBlocked(BMessage* message)
 {
-	BWindow* modal = WindowRegistry::InputModal(nullptr);
-	return modal != nullptr && modal != this;
+	int32 modalId = 0;
+	BWindow* modal = WindowRegistry::InputModal(&modalId);
+	if (modal != nullptr && modal != this) {
+		if (message->what == B_MOUSE_DOWN && fDisplay != nullptr) {
+			fDisplay->Beep();
+			fDisplay->ActivateWindow(modalId);
+		}
+		return true;
+	}
+	bigtime_t when = 0;
+	return message->FindInt64("when", &when) == B_OK && WindowRegistry::InputBlockedAt(this, when);
 }
 
 // Showing
@@ -257,7 +252,7 @@ void BWindow::ApplySize(float width, float height)
 {
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
-	cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PixelSize(width), PixelSize(height));
+	cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, DisplayBackend::PixelExtent(width), DisplayBackend::PixelExtent(height));
 	cairo_t* cr = cairo_create(buffer);
 	cairo_set_source_surface(cr, fBuffer, 0, 0);
 	cairo_paint(cr);

@@ -16,7 +16,8 @@
 // the release), keys to the shortcuts, then the default button (Enter),
 // then the focus view, and Tab moves the focus among B_NAVIGABLE views in
 // the order of the tree. While a modal window is shown, the other windows
-// of the program drop their input.
+// of the program drop their input, also the input that waited in their
+// queue meanwhile.
 //
 // After each message the window redraws what was invalidated, into its back
 // buffer, and presents what changed.
@@ -128,7 +129,9 @@ private:
 	void ViewRemoved(BView* view);
 	void NavigateFocus(bool forward);
 	void ApplySize(float width, float height);
-	bool InputBlocked() const;
+	// Whether input is dropped: a modal window takes it now (a click beeps
+	// and brings that window forward), or took it when the input was made.
+	bool InputBlocked(BMessage* message);
 
 	void HandleMouseDown(BMessage* message);
 	void HandleMouseUp(BMessage* message);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/app/Messenger.h"
+#include "kit/kernel/OS.h"
 
 class BWindow;
 
@@ -22,5 +23,10 @@ void ModalShown(BWindow* window, int32 displayId);
 void ModalHidden(BWindow* window);
 // The modal window that takes the input, or null; its display id in *displayId.
 BWindow* InputModal(int32* displayId);
+// Whether input made at `when` (system_time) fell while a modal window other
+// than `window` took the input and that modal has gone since. A window that
+// was busy (say, in an alert's Go) handles such input only after the modal
+// has gone, and must drop it all the same.
+bool InputBlockedAt(const BWindow* window, bigtime_t when);
 
 } // namespace WindowRegistry

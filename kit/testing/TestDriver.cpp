@@ -40,6 +40,32 @@ private:
 	bool fLocked = false;
 };
 
+// Calls `visit` for each window that can be locked within kLockBound, in the
+// order they were made, with the window locked: a window may quit and be
+// deleted at any moment it is not. Stops at, and returns, the first window
+// for which `visit` says true; null when there is none.
+BWindow* VisitWindows(const std::function<bool(BWindow*)>& visit)
+{
+	for (const BMessenger& messenger : WindowRegistry::Windows()) {
+		if (messenger.LockTargetWithTimeout(kLockBound) != B_OK)
+			continue;
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		auto* window = dynamic_cast<BWindow*>(looper);
+		bool stop = window != nullptr && visit(window);
+		looper->Unlock();
+		if (stop)
+			return window;
+	}
+	return nullptr;
+}
+
+bool IsShownOnDisplay(BWindow* window)
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	return display != nullptr && display->IsShown(window->DisplayId());
+}
+
 } // namespace
 
 TestDriver::TestDriver(bigtime_t timeout) : fTimeout(timeout) {}
@@ -52,27 +78,16 @@ bool TestDriver::IsOffscreen()
 std::vector<BWindow*> TestDriver::Windows() const
 {
 	std::vector<BWindow*> windows;
-	for (const BMessenger& messenger : WindowRegistry::Windows()) {
-		if (messenger.LockTargetWithTimeout(kLockBound) != B_OK)
-			continue;
-		BLooper* looper = nullptr;
-		messenger.Target(&looper);
-		if (auto* window = dynamic_cast<BWindow*>(looper))
-			windows.push_back(window);
-		if (looper != nullptr)
-			looper->Unlock();
-	}
+	VisitWindows([&windows](BWindow* window) {
+		windows.push_back(window);
+		return false;
+	});
 	return windows;
 }
 
 BWindow* TestDriver::FindWindow(const char* title) const
 {
-	for (BWindow* window : Windows()) {
-		WindowLock lock(window, kLockBound);
-		if (lock.IsLocked() && strcmp(window->Title(), title) == 0)
-			return window;
-	}
-	return nullptr;
+	return VisitWindows([title](BWindow* window) { return strcmp(window->Title(), title) == 0; });
 }
 
 BWindow* TestDriver::WaitForWindow(const char* title) const
@@ -92,8 +107,7 @@ bool TestDriver::WaitUntilGone(const char* title) const
 
 bool TestDriver::IsShown(BWindow* window) const
 {
-	OffscreenDisplay* display = OffscreenDisplay::Instance();
-	return display != nullptr && display->IsShown(window->DisplayId());
+	return IsShownOnDisplay(window);
 }
 
 BView* TestDriver::FindView(BWindow* window, const char* name) const
@@ -275,48 +289,48 @@ BRect TestDriver::WindowFrameOf(BView* view) const
 	return view->ConvertToWindow(view->Bounds());
 }
 
-BAlert* TestDriver::NewestAlert() const
+BMessenger TestDriver::NewestAlert() const
 {
-	BAlert* newest = nullptr;
-	for (BWindow* window : Windows()) {
-		if (auto* alert = dynamic_cast<BAlert*>(window); alert != nullptr && IsShown(alert))
-			newest = alert;
-	}
+	BMessenger newest;
+	VisitWindows([&newest](BWindow* window) {
+		if (dynamic_cast<BAlert*>(window) != nullptr && IsShownOnDisplay(window))
+			newest = BMessenger(window);
+		return false;
+	});
 	return newest;
 }
 
 std::vector<std::string> TestDriver::AlertTexts() const
 {
 	std::vector<std::string> texts;
-	for (BWindow* window : Windows()) {
+	VisitWindows([&texts](BWindow* window) {
 		auto* alert = dynamic_cast<BAlert*>(window);
-		if (alert == nullptr || !IsShown(alert))
-			continue;
-		WindowLock lock(alert, kLockBound);
-		if (lock.IsLocked())
+		if (alert != nullptr && IsShownOnDisplay(alert))
 			texts.push_back(alert->Text());
-	}
+		return false;
+	});
 	return texts;
 }
 
 bool TestDriver::WaitForAlert() const
 {
-	return WaitFor([this] { return NewestAlert() != nullptr; });
+	return WaitFor([this] { return NewestAlert().IsValid(); });
 }
 
 bool TestDriver::PressAlertButton(int32 index) const
 {
-	BAlert* alert = NewestAlert();
-	if (alert == nullptr)
+	// The alert quits on the press, so its lock is held until the click is
+	// posted, and the click is not waited for.
+	BMessenger messenger = NewestAlert();
+	if (messenger.LockTargetWithTimeout(fTimeout) != B_OK)
 		return false;
-	BButton* button = nullptr;
-	{
-		WindowLock lock(alert, fTimeout);
-		if (lock.IsLocked())
-			button = alert->ButtonAt(index);
-	}
-	// The alert quits on the press, so the click is not waited for.
-	return button != nullptr && ClickView(button, kDoNotWait);
+	BLooper* looper = nullptr;
+	messenger.Target(&looper);
+	auto* alert = dynamic_cast<BAlert*>(looper);
+	BButton* button = alert != nullptr ? alert->ButtonAt(index) : nullptr;
+	bool posted = button != nullptr && ClickView(button, kDoNotWait);
+	looper->Unlock();
+	return posted;
 }
 
 cairo_surface_t* TestDriver::Capture(BWindow* window) const

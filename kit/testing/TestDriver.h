@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/app/Messenger.h"
 #include "kit/interface/GraphicsDefs.h"
 #include "kit/interface/Rect.h"
 
-class BAlert;
 class BView;
 class BWindow;
 
@@ -89,7 +89,7 @@ public:
 private:
 	bool PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks) const;
 	bool PostKey(BWindow* window, const char* bytes, uint32 modifiers) const;
-	BAlert* NewestAlert() const;
+	BMessenger NewestAlert() const; // the newest shown alert; invalid when none
 
 	bigtime_t fTimeout;
 };

@@ -1,9 +1,13 @@
 #include "kit/interface/display/DisplayBackend.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "kit/app/Message.h"
+#include "kit/interface/GeometryFields.h"
 #include "kit/interface/display/OffscreenDisplay.h"
 #include "kit/interface/display/X11Display.h"
 
@@ -36,4 +40,43 @@ DisplayBackend* DisplayBackend::Open(std::string* error)
 	if (sDisplay == nullptr && error != nullptr)
 		*error = sOpenError;
 	return sDisplay;
+}
+
+int DisplayBackend::PixelExtent(float extent)
+{
+	return std::max(1, int(std::lround(extent)) + 1);
+}
+
+void DisplayBackend::CopyArea(cairo_surface_t* target, cairo_surface_t* buffer, BRect area)
+{
+	cairo_t* cr = cairo_create(target);
+	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+	cairo_set_source_surface(cr, buffer, 0, 0);
+	cairo_rectangle(cr, std::floor(area.left), std::floor(area.top), std::floor(area.Width()) + 1,
+		std::floor(area.Height()) + 1);
+	cairo_fill(cr);
+	cairo_destroy(cr);
+	cairo_surface_flush(target);
+}
+
+void DisplayBackend::PostResized(const BMessenger& target, float width, float height)
+{
+	BMessage message(B_WINDOW_RESIZED);
+	message.AddFloat("width", width);
+	message.AddFloat("height", height);
+	target.SendMessage(&message);
+}
+
+void DisplayBackend::PostMoved(const BMessenger& target, BPoint where)
+{
+	BMessage message(B_WINDOW_MOVED);
+	AddPoint(&message, "where", where);
+	target.SendMessage(&message);
+}
+
+void DisplayBackend::PostActivated(const BMessenger& target, bool active)
+{
+	BMessage message(B_WINDOW_ACTIVATED);
+	message.AddBool("active", active);
+	target.SendMessage(&message);
 }

@@ -77,4 +77,15 @@ public:
 	virtual void GetPointer(int32 id, BPoint* where, uint32* buttons) = 0;
 
 	virtual void Beep() {}
+
+	// Pixels of a surface whose Width() or Height() is `extent` (never less than one).
+	static int PixelExtent(float extent);
+
+protected:
+	// What both backends do alike: copy `area` of `buffer` onto `target`
+	// (Present), and post the window events they report.
+	static void CopyArea(cairo_surface_t* target, cairo_surface_t* buffer, BRect area);
+	static void PostResized(const BMessenger& target, float width, float height);
+	static void PostMoved(const BMessenger& target, BPoint where);
+	static void PostActivated(const BMessenger& target, bool active);
 };

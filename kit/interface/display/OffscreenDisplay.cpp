@@ -1,31 +1,20 @@
 #include "kit/interface/display/OffscreenDisplay.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "kit/app/Message.h"
-#include "kit/interface/GeometryFields.h"
 
 namespace {
 
 cairo_surface_t* NewImage(BRect frame)
 {
-	int width = std::max(1, int(std::lround(frame.Width())) + 1);
-	int height = std::max(1, int(std::lround(frame.Height())) + 1);
-	cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+	cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+		DisplayBackend::PixelExtent(frame.Width()), DisplayBackend::PixelExtent(frame.Height()));
 	// An unpresented window shows white, as a freshly mapped X window does.
 	cairo_t* cr = cairo_create(image);
 	cairo_set_source_rgb(cr, 1, 1, 1);
 	cairo_paint(cr);
 	cairo_destroy(cr);
 	return image;
-}
-
-void PostActivated(const BMessenger& target, bool active)
-{
-	BMessage message(B_WINDOW_ACTIVATED);
-	message.AddBool("active", active);
-	target.SendMessage(&message);
 }
 
 } // namespace
@@ -145,9 +134,7 @@ void OffscreenDisplay::MoveWindow(int32 id, BPoint where)
 	if (window->spec.frame.LeftTop() == where)
 		return;
 	window->spec.frame.OffsetTo(where);
-	BMessage message(B_WINDOW_MOVED);
-	AddPoint(&message, "where", where);
-	window->spec.target.SendMessage(&message);
+	PostMoved(window->spec.target, where);
 }
 
 void OffscreenDisplay::ResizeWindow(int32 id, float width, float height)
@@ -163,10 +150,7 @@ void OffscreenDisplay::ResizeWindow(int32 id, float width, float height)
 	frame.bottom = frame.top + height;
 	cairo_surface_destroy(window->image);
 	window->image = NewImage(frame);
-	BMessage message(B_WINDOW_RESIZED);
-	message.AddFloat("width", width);
-	message.AddFloat("height", height);
-	window->spec.target.SendMessage(&message);
+	PostResized(window->spec.target, width, height);
 }
 
 void OffscreenDisplay::Present(int32 id, cairo_surface_t* buffer, BRect area)
@@ -175,14 +159,7 @@ void OffscreenDisplay::Present(int32 id, cairo_surface_t* buffer, BRect area)
 	Window* window = Find(id);
 	if (window == nullptr || buffer == nullptr)
 		return;
-	cairo_t* cr = cairo_create(window->image);
-	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-	cairo_set_source_surface(cr, buffer, 0, 0);
-	cairo_rectangle(cr, std::floor(area.left), std::floor(area.top), std::floor(area.Width()) + 1,
-		std::floor(area.Height()) + 1);
-	cairo_fill(cr);
-	cairo_destroy(cr);
-	cairo_surface_flush(window->image);
+	CopyArea(window->image, buffer, area);
 }
 
 void OffscreenDisplay::GetPointer(int32 id, BPoint* where, uint32* buttons)

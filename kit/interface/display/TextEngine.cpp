@@ -95,14 +95,17 @@ void GetHeight(const BFont& font, font_height* height)
 	pango_font_description_free(desc);
 }
 
-void DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length, double x, double baseline)
+float DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length, double x, double baseline)
 {
 	std::lock_guard<std::mutex> lock(sTextLock);
 	PangoLayout* layout = MakeLayout(font, text, length);
+	int width = 0;
+	pango_layout_get_pixel_size(layout, &width, nullptr);
 	double top = baseline - double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
 	cairo_move_to(cr, x, top);
 	pango_cairo_show_layout(cr, layout);
 	g_object_unref(layout);
+	return float(width);
 }
 
 } // namespace TextEngine

@@ -16,7 +16,8 @@ float StringWidth(const BFont& font, const char* text, int32 length);
 void GetHeight(const BFont& font, font_height* height);
 
 // Draws `text` (UTF-8; invalid bytes are shown as replacement marks) with
-// its baseline's left end at (x, baseline) in the current colour of `cr`.
-void DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length, double x, double baseline);
+// its baseline's left end at (x, baseline) in the current colour of `cr`,
+// and returns its width, as StringWidth would.
+float DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length, double x, double baseline);
 
 } // namespace TextEngine

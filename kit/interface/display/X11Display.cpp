@@ -186,6 +186,12 @@ bool X11Display::Init(std::string* error)
 
 	fProtocols = Atom("WM_PROTOCOLS");
 	fDeleteWindow = Atom("WM_DELETE_WINDOW");
+	fNetWmName = Atom("_NET_WM_NAME");
+	fUtf8String = Atom("UTF8_STRING");
+	fNetWmWindowType = Atom("_NET_WM_WINDOW_TYPE");
+	fNetWmWindowTypeDialog = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+	fNetWmState = Atom("_NET_WM_STATE");
+	fNetWmStateModal = Atom("_NET_WM_STATE_MODAL");
 	std::thread(&X11Display::EventLoop, this).detach();
 	return true;
 }
@@ -244,8 +250,8 @@ int32 X11Display::CreateWindow(const WindowSpec& spec)
 	window.flags = spec.flags;
 	window.x = int(std::lround(spec.frame.left));
 	window.y = int(std::lround(spec.frame.top));
-	window.width = std::max(1, int(std::lround(spec.frame.Width())) + 1);
-	window.height = std::max(1, int(std::lround(spec.frame.Height())) + 1);
+	window.width = PixelExtent(spec.frame.Width());
+	window.height = PixelExtent(spec.frame.Height());
 	window.xid = xcb_generate_id(fConnection);
 	uint32 values[2] = {fScreen->white_pixel, kEventMask};
 	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window.xid, fScreen->root, int16(window.x), int16(window.y),
@@ -253,12 +259,10 @@ int32 X11Display::CreateWindow(const WindowSpec& spec)
 		XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fProtocols, XCB_ATOM_ATOM, 32, 1, &fDeleteWindow);
 	if (spec.type == B_MODAL_WINDOW) {
-		xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
-		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
-			32, 1, &type);
-		xcb_atom_t modal = Atom("_NET_WM_STATE_MODAL");
-		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-			1, &modal);
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fNetWmWindowType, XCB_ATOM_ATOM, 32, 1,
+			&fNetWmWindowTypeDialog);
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fNetWmState, XCB_ATOM_ATOM, 32, 1,
+			&fNetWmStateModal);
 	}
 	SetSizeHints(window);
 	window.surface = cairo_xcb_surface_create(fConnection, window.xid, fVisual, window.width, window.height);
@@ -294,8 +298,7 @@ void X11Display::SetTitle(int32 id, const char* title)
 	uint32 length = uint32(strlen(title));
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
 		title);
-	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
-		length, title);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, fNetWmName, fUtf8String, 8, length, title);
 	xcb_flush(fConnection);
 }
 
@@ -344,9 +347,7 @@ void X11Display::MoveWindow(int32 id, BPoint where)
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
 	SetSizeHints(*window);
 	xcb_flush(fConnection);
-	BMessage message(B_WINDOW_MOVED);
-	AddPoint(&message, "where", where);
-	window->target.SendMessage(&message);
+	PostMoved(window->target, where);
 }
 
 void X11Display::ResizeWindow(int32 id, float width, float height)
@@ -355,8 +356,8 @@ void X11Display::ResizeWindow(int32 id, float width, float height)
 	Window* window = Find(id);
 	if (window == nullptr)
 		return;
-	int w = std::max(1, int(std::lround(width)) + 1);
-	int h = std::max(1, int(std::lround(height)) + 1);
+	int w = PixelExtent(width);
+	int h = PixelExtent(height);
 	if (w == window->width && h == window->height)
 		return;
 	window->width = w;
@@ -366,10 +367,7 @@ void X11Display::ResizeWindow(int32 id, float width, float height)
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
 	cairo_xcb_surface_set_size(window->surface, w, h);
 	xcb_flush(fConnection);
-	BMessage message(B_WINDOW_RESIZED);
-	message.AddFloat("width", float(w - 1));
-	message.AddFloat("height", float(h - 1));
-	window->target.SendMessage(&message);
+	PostResized(window->target, float(w - 1), float(h - 1));
 }
 
 void X11Display::Present(int32 id, cairo_surface_t* buffer, BRect area)
@@ -378,14 +376,7 @@ void X11Display::Present(int32 id, cairo_surface_t* buffer, BRect area)
 	Window* window = Find(id);
 	if (window == nullptr || buffer == nullptr)
 		return;
-	cairo_t* cr = cairo_create(window->surface);
-	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-	cairo_set_source_surface(cr, buffer, 0, 0);
-	cairo_rectangle(cr, std::floor(area.left), std::floor(area.top), std::floor(area.Width()) + 1,
-		std::floor(area.Height()) + 1);
-	cairo_fill(cr);
-	cairo_destroy(cr);
-	cairo_surface_flush(window->surface);
+	CopyArea(window->surface, buffer, area);
 	xcb_flush(fConnection);
 }
 
@@ -481,11 +472,8 @@ void X11Display::HandleEvent(xcb_generic_event_t* event)
 			break;
 		std::lock_guard<std::mutex> lock(fLock);
 		int32 id;
-		if (Window* window = FindByXid(focus->event, &id)) {
-			BMessage message(B_WINDOW_ACTIVATED);
-			message.AddBool("active", type == XCB_FOCUS_IN);
-			window->target.SendMessage(&message);
-		}
+		if (Window* window = FindByXid(focus->event, &id))
+			PostActivated(window->target, type == XCB_FOCUS_IN);
 		break;
 	}
 	case XCB_CLIENT_MESSAGE: {
@@ -588,31 +576,32 @@ void X11Display::HandleKey(xcb_key_press_event_t* event, bool press)
 
 void X11Display::HandleConfigure(xcb_configure_notify_event_t* event)
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	int32 id;
-	Window* window = FindByXid(event->window, &id);
-	if (window == nullptr)
-		return;
-	if (event->width != window->width || event->height != window->height) {
-		window->width = event->width;
-		window->height = event->height;
-		cairo_xcb_surface_set_size(window->surface, window->width, window->height);
-		BMessage message(B_WINDOW_RESIZED);
-		message.AddFloat("width", float(window->width - 1));
-		message.AddFloat("height", float(window->height - 1));
-		window->target.SendMessage(&message);
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 id;
+		Window* window = FindByXid(event->window, &id);
+		if (window == nullptr)
+			return;
+		if (event->width != window->width || event->height != window->height) {
+			window->width = event->width;
+			window->height = event->height;
+			cairo_xcb_surface_set_size(window->surface, window->width, window->height);
+			PostResized(window->target, float(window->width - 1), float(window->height - 1));
+		}
 	}
 	// Under a window manager the event's position is relative to the frame.
+	// The round trip is made without fLock, which the windows need to present.
 	xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-		fConnection, xcb_translate_coordinates(fConnection, window->xid, fScreen->root, 0, 0), nullptr);
-	if (reply != nullptr) {
-		if (reply->dst_x != window->x || reply->dst_y != window->y) {
-			window->x = reply->dst_x;
-			window->y = reply->dst_y;
-			BMessage message(B_WINDOW_MOVED);
-			AddPoint(&message, "where", BPoint(window->x, window->y));
-			window->target.SendMessage(&message);
-		}
-		free(reply);
+		fConnection, xcb_translate_coordinates(fConnection, event->window, fScreen->root, 0, 0), nullptr);
+	if (reply == nullptr)
+		return;
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->window, &id); // it may have gone meanwhile
+	if (window != nullptr && (reply->dst_x != window->x || reply->dst_y != window->y)) {
+		window->x = reply->dst_x;
+		window->y = reply->dst_y;
+		PostMoved(window->target, BPoint(window->x, window->y));
 	}
+	free(reply);
 }

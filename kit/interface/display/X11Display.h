@@ -74,8 +74,15 @@ private:
 	xkb_context* fXkbContext = nullptr;
 	xkb_keymap* fKeymap = nullptr;
 	xkb_state* fXkbState = nullptr; // used by the display thread only
+	// Interned once by Init: asking the server is a round trip.
 	xcb_atom_t fProtocols = 0;
 	xcb_atom_t fDeleteWindow = 0;
+	xcb_atom_t fNetWmName = 0;
+	xcb_atom_t fUtf8String = 0;
+	xcb_atom_t fNetWmWindowType = 0;
+	xcb_atom_t fNetWmWindowTypeDialog = 0;
+	xcb_atom_t fNetWmState = 0;
+	xcb_atom_t fNetWmStateModal = 0;
 
 	std::mutex fLock; // guards fWindows and fNextId
 	std::map<int32, Window> fWindows;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/interface/Alert.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/Screen.h"
 #include "kit/support/Autolock.h"
@@ -200,6 +201,40 @@ TEST_F(WindowTest, ModalWindowBlocksClicksInAnotherWindow)
 	EXPECT_EQ(main->CountOf(FourCC("prss")), 1);
 }
 
+TEST_F(WindowTest, InputMadeWhileAnAlertWasUpIsDroppedAfterwards)
+{
+	// The window asks from its own thread, so it is blocked in Go() and the
+	// click waits in its queue until the alert has gone.
+	class AskingWindow : public RecordingWindow {
+	public:
+		using RecordingWindow::RecordingWindow;
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == FourCC("askq")) {
+				answer = (new BAlert("Asking", "Go on?", "OK"))->Go();
+				snooze(100000); // works on after the answer, as handlers do
+			}
+			RecordingWindow::MessageReceived(message);
+		}
+		std::atomic<int32> answer{-2};
+	};
+	auto* window = new AskingWindow(BRect(100, 100, 299, 199), "Asker");
+	fWindows.push_back(window);
+	window->AddChild(new BButton(BRect(10, 10, 89, 29), "button", "Press", new BMessage(FourCC("prss"))));
+	ShowAndWait(fDriver, window);
+	BMessenger(window).SendMessage(FourCC("askq"));
+	ASSERT_TRUE(fDriver.WaitForAlert());
+	ASSERT_TRUE(fDriver.Click(window, BPoint(40, 20), 1, TestDriver::kDoNotWait));
+	ASSERT_TRUE(fDriver.Key(window, B_ENTER, 0, TestDriver::kDoNotWait));
+	ASSERT_TRUE(fDriver.PressAlertButton(0));
+	ASSERT_TRUE(fDriver.WaitFor([window] { return window->answer == 0; })) << "Go() did not return";
+	ASSERT_TRUE(fDriver.Sync(window));
+	EXPECT_EQ(window->CountOf(FourCC("prss")), 0);
+
+	ASSERT_TRUE(fDriver.ClickView(window, "button"));
+	EXPECT_EQ(window->CountOf(FourCC("prss")), 1);
+}
+
 TEST_F(WindowTest, QuitRequestFromTheCloseBoxEndsTheWindow)
 {
 	RecordingWindow* window = MakeWindow(BRect(100, 100, 199, 199), "Closing");
@@ -237,4 +272,26 @@ TEST_F(WindowTest, GetMouseReadsThePointerWhileTracking)
 	ASSERT_TRUE(fDriver.Click(window, BPoint(30, 40)));
 	EXPECT_TRUE(view->released);
 	EXPECT_EQ(view->last, BPoint(20, 30));
+}
+
+TEST_F(WindowTest, DriverSurvivesWindowsThatQuitWhileItLooks)
+{
+	// Windows that go away on their own (alerts after a press, closed boxes)
+	// vanish while the driver walks the window list; it must never touch
+	// one that is gone.
+	constexpr int kRounds = 20;
+	constexpr int kWindows = 8;
+	for (int round = 0; round < kRounds; round++) {
+		std::vector<BMessenger> quitting;
+		for (int i = 0; i < kWindows; i++) {
+			auto* window = new BWindow(BRect(10, 10, 40, 40), "Short-lived", B_TITLED_WINDOW, 0);
+			window->Show();
+			quitting.push_back(BMessenger(window));
+		}
+		for (const BMessenger& messenger : quitting)
+			messenger.SendMessage(B_QUIT_REQUESTED);
+		EXPECT_EQ(fDriver.FindWindow("Not there"), nullptr);
+		EXPECT_TRUE(fDriver.AlertTexts().empty());
+		ASSERT_TRUE(fDriver.WaitUntilGone("Short-lived")) << "round " << round;
+	}
 }
