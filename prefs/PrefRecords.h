@@ -41,7 +41,10 @@ struct PrefSet {
 
 struct PrefTransaction {
 	int fd = -1; // the set's file, open for reading and writing, node-locked
+	// Begins by the owning thread while the transaction is open count up
+	// (a save inside a caller's transaction uses it); each end counts down.
 	int32 useCount = 1;
+	thread_id owner = -1;
 	PrefSet* set = nullptr;
 };
 

@@ -50,6 +50,15 @@ status_t BeginTransaction(PrefSet* set, PrefTransaction** outTransaction)
 		return B_BAD_VALUE;
 	if (LockTransactions() != B_OK)
 		return PREF_LOCK_FAILED;
+	// The thread that holds the set's transaction enters it again: opening
+	// the file a second time would wait for its own lock for ever.
+	PrefTransaction* held = set->transaction;
+	if (held != nullptr && held->owner == find_thread(nullptr)) {
+		held->useCount++;
+		UnlockTransactions();
+		*outTransaction = held;
+		return B_OK;
+	}
 	UnlockTransactions();
 
 	int fd;
@@ -71,6 +80,7 @@ status_t BeginTransaction(PrefSet* set, PrefTransaction** outTransaction)
 		return B_NO_MEMORY;
 	}
 	transaction->fd = fd;
+	transaction->owner = find_thread(nullptr);
 	transaction->set = set;
 	if (LockTransactions() != B_OK) {
 		close(fd);

@@ -84,6 +84,47 @@ TEST_F(PrefsTest, TransactionHoldsTheNodeLockUntilItEnds)
 	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
 }
 
+TEST_F(PrefsTest, SaveInsideTheCallersOwnTransactionDoesNotWaitForItself)
+{
+	PrefSet* set = nullptr;
+	ASSERT_EQ(PREFLoadSet(fApp, "nested", true, &set), B_OK);
+	PrefTransaction* transaction = nullptr;
+	ASSERT_EQ(PREFBeginTransaction(set, &transaction), B_OK);
+	uint8 value = 1;
+	ASSERT_EQ(PREFSetData(set, "k", &value, 1, B_BOOL_TYPE), B_OK);
+	auto save = std::async(std::launch::async, [set] {
+		// The same thread that holds the transaction saves and reloads.
+		PrefTransaction* inner = nullptr;
+		status_t begun = PREFBeginTransaction(set, &inner);
+		status_t saved = PREFSaveSet(set);
+		status_t reloaded = PREFReloadSet(set);
+		if (begun == B_OK)
+			PREFEndTransaction(inner);
+		return begun == B_OK && saved == B_OK && reloaded == B_OK;
+	});
+	// Another thread's transaction is its own: it waits, and gives up here.
+	ASSERT_EQ(save.wait_for(200ms), std::future_status::timeout) << "a second thread entered the transaction";
+	ASSERT_EQ(PREFEndTransaction(transaction), B_OK);
+	ASSERT_EQ(save.wait_for(10s), std::future_status::ready) << "the other thread never got the file";
+	EXPECT_TRUE(save.get());
+
+	// On the owning thread, begins nest and only the last end lets go.
+	ASSERT_EQ(PREFBeginTransaction(set, &transaction), B_OK);
+	EXPECT_EQ(PREFSaveSet(set), B_OK);
+	EXPECT_EQ(PREFReloadSet(set), B_OK);
+	PrefTransaction* inner = nullptr;
+	ASSERT_EQ(PREFBeginTransaction(set, &inner), B_OK);
+	EXPECT_EQ(inner, transaction);
+	ASSERT_EQ(PREFEndTransaction(inner), B_OK);
+	int fd = open(SetFile("nested").c_str(), O_RDWR);
+	ASSERT_GE(fd, 0);
+	EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+	ASSERT_EQ(PREFEndTransaction(transaction), B_OK);
+	EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+	close(fd);
+	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
+}
+
 TEST(PrefPollInterval, TextGivesSecondsMillisecondsOrMicroseconds)
 {
 	const bigtime_t nine = prefs_private::kDefaultPollInterval;
