@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The program, asked to end by a signal (logout, Ctrl+C), quits in order: it
+# exits with 0 and has written its settings.
+# Usage: QuitOnSignal.sh LEXIQUETTE
+set -euo pipefail
+program=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for signal in TERM INT; do
+  rm -rf "$home/config"
+  HOME=$home XDG_CONFIG_HOME=$home/config "$program" &
+  pid=$!
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "the program did not start"
+  kill -"$signal" "$pid"
+  status=0
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "SIG$signal did not end the program within 10 seconds"
+  fi
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "SIG$signal: exit status $status"
+  [ -s "$home/config/_LP_x-vnd.pellory-LXQE/settings" ] || fail "SIG$signal: the settings were not saved"
+done
+echo "quit in order on SIGTERM and SIGINT"
