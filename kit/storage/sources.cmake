@@ -10,6 +10,7 @@ set(KIT_STORAGE_SOURCES
   storage/Path.cpp
   storage/ResourceArchive.cpp
   storage/Resources.cpp
+  storage/SafeFileWriter.cpp
   storage/Statable.cpp
   storage/StoragePrivate.cpp
   storage/Volume.cpp)

@@ -1,0 +1,203 @@
+#include "kit/storage/SafeFileWriter.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "kit/storage/StoragePrivate.h"
+
+namespace {
+
+// The file a replacement of `path` writes: a link's target, so that the link
+// itself survives.
+std::string ResolveTarget(const char* path)
+{
+	struct stat st;
+	if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+		char* real = realpath(path, nullptr);
+		if (real != nullptr) {
+			std::string resolved(real);
+			free(real);
+			return resolved;
+		}
+	}
+	return storage_private::AbsolutePath(path);
+}
+
+// Copies the extended attributes of `from` onto the open file `to`. An
+// attribute that cannot be read or set is left out: the contents matter more.
+void CopyAttributes(const std::string& from, int to)
+{
+	ssize_t size = listxattr(from.c_str(), nullptr, 0);
+	if (size <= 0)
+		return;
+	std::vector<char> names(static_cast<size_t>(size));
+	size = listxattr(from.c_str(), names.data(), names.size());
+	if (size <= 0)
+		return;
+	std::vector<char> value;
+	for (ssize_t at = 0; at < size;) {
+		const char* name = names.data() + at;
+		size_t nameLength = strnlen(name, size_t(size - at));
+		at += ssize_t(nameLength) + 1;
+		ssize_t length = getxattr(from.c_str(), name, nullptr, 0);
+		if (length < 0)
+			continue;
+		value.resize(size_t(length));
+		length = getxattr(from.c_str(), name, value.data(), value.size());
+		if (length >= 0)
+			fsetxattr(to, name, value.data(), size_t(length), 0);
+	}
+}
+
+status_t SyncFolder(const std::string& folder)
+{
+	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return storage_private::LastError();
+	status_t status = B_OK;
+	if (fsync(fd) != 0 && errno != EINVAL)
+		status = storage_private::LastError();
+	close(fd);
+	return status;
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const char* path)
+{
+	if (path == nullptr || path[0] == '\0') {
+		fStatus = B_BAD_VALUE;
+		return;
+	}
+	fTarget = ResolveTarget(path);
+	std::string folder = storage_private::ParentOf(fTarget);
+	std::string stem = folder + (folder == "/" ? "" : "/") + "." + storage_private::LeafOf(fTarget) + ".";
+	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+	std::random_device seed;
+	std::mt19937 random(seed());
+	for (int attempt = 0; attempt < 100; attempt++) {
+		std::string name = stem;
+		for (int i = 0; i < 6; i++)
+			name += kLetters[random() % (sizeof(kLetters) - 1)];
+		// New files get 0666 less the umask, as the target would have.
+		fFd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		if (fFd >= 0) {
+			fTemporary = name;
+			fStatus = B_OK;
+			return;
+		}
+		if (errno != EEXIST)
+			break;
+	}
+	fStatus = storage_private::LastError();
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+	Discard();
+}
+
+status_t SafeFileWriter::InitCheck() const
+{
+	return fStatus;
+}
+
+status_t SafeFileWriter::Write(const void* data, size_t size)
+{
+	return WriteAt(fEnd, data, size);
+}
+
+status_t SafeFileWriter::WriteAt(off_t position, const void* data, size_t size)
+{
+	if (fFd < 0)
+		return fStatus == B_OK ? B_NO_INIT : fStatus;
+	const char* bytes = static_cast<const char*>(data);
+	size_t done = 0;
+	while (done < size) {
+		ssize_t put = pwrite(fFd, bytes + done, size - done, position + off_t(done));
+		if (put < 0 && errno == EINTR)
+			continue;
+		if (put <= 0)
+			return put < 0 ? storage_private::LastError() : B_IO_ERROR;
+		done += size_t(put);
+	}
+	if (position + off_t(size) > fEnd)
+		fEnd = position + off_t(size);
+	return B_OK;
+}
+
+int SafeFileWriter::FileDescriptor() const
+{
+	return fFd;
+}
+
+status_t SafeFileWriter::Commit()
+{
+	if (fFd < 0)
+		return fStatus == B_OK ? B_NO_INIT : fStatus;
+
+	struct stat old;
+	if (stat(fTarget.c_str(), &old) == 0) {
+		fchmod(fFd, old.st_mode & 07777);
+		// Only root may give a file away; others keep their own.
+		if (fchown(fFd, old.st_uid, old.st_gid) != 0)
+			fchown(fFd, uid_t(-1), old.st_gid);
+		CopyAttributes(fTarget, fFd);
+	}
+
+	status_t status = B_OK;
+	if (fsync(fFd) != 0)
+		status = storage_private::LastError();
+	if (close(fFd) != 0 && status == B_OK)
+		status = storage_private::LastError();
+	fFd = -1;
+	if (status == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0)
+		status = storage_private::LastError();
+	if (status != B_OK) {
+		Discard();
+		return status;
+	}
+	fTemporary.clear();
+	return SyncFolder(storage_private::ParentOf(fTarget));
+}
+
+const std::string& SafeFileWriter::TargetPath() const
+{
+	return fTarget;
+}
+
+const std::string& SafeFileWriter::TemporaryPath() const
+{
+	return fTemporary;
+}
+
+void SafeFileWriter::Discard()
+{
+	if (fFd >= 0) {
+		close(fFd);
+		fFd = -1;
+	}
+	if (!fTemporary.empty()) {
+		unlink(fTemporary.c_str());
+		fTemporary.clear();
+	}
+}
+
+status_t ReplaceFileContents(const char* path, const void* data, size_t size)
+{
+	SafeFileWriter writer(path);
+	status_t status = writer.InitCheck();
+	if (status == B_OK)
+		status = writer.Write(data, size);
+	if (status == B_OK)
+		status = writer.Commit();
+	return status;
+}
