@@ -1,1 +1,1 @@
-lxq_fuzz(message_unflatten_fuzz SOURCES MessageUnflattenFuzz.cpp LIBS kit)
+lxq_fuzz(message_unflatten_fuzz SOURCES MessageUnflattenFuzz.cpp LIBS kit_core)

@@ -1,1 +1,1 @@
-lxq_fuzz(resources_fuzz SOURCES ResourcesFuzz.cpp LIBS kit)
+lxq_fuzz(resources_fuzz SOURCES ResourcesFuzz.cpp LIBS kit_core)
