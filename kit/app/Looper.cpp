@@ -104,6 +104,12 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 	return fPort->Push(std::move(item));
 }
 
+int32 BLooper::CountQueuedMessages() const
+{
+	std::lock_guard<std::mutex> guard(fPort->mutex);
+	return int32(fPort->queue.size() + fPort->taken);
+}
+
 // #pragma mark - the loop
 
 thread_id BLooper::Run()
@@ -155,6 +161,10 @@ void BLooper::Loop()
 		WaitForMessages(&batch);
 		for (size_t i = 0; i < batch.size(); i++) {
 			Lock();
+			{
+				std::lock_guard<std::mutex> guard(fPort->mutex);
+				fPort->taken--;
+			}
 			DeliverItem(batch[i]);
 			if (fTerminating) {
 				// What was taken but not delivered dies now; waiting senders
@@ -164,6 +174,10 @@ void BLooper::Loop()
 						batch[j].message->fDelivered = true;
 				}
 				batch.clear();
+				{
+					std::lock_guard<std::mutex> guard(fPort->mutex);
+					fPort->taken = 0;
+				}
 				return; // with the lock held
 			}
 			Unlock();
@@ -201,6 +215,7 @@ bool BLooper::WaitForMessages(std::vector<LooperQueueItem>* batch)
 	for (LooperQueueItem& item : port.queue)
 		batch->push_back(std::move(item));
 	port.queue.clear(); // only moved-from items: nothing is destroyed under the mutex
+	port.taken = batch->size();
 	return !batch->empty();
 }
 

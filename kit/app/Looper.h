@@ -99,6 +99,10 @@ public:
 	void SetCommonFilterList(const std::vector<BMessageFilter*>& filters);
 	const std::vector<BMessageFilter*>& CommonFilterList() const { return fCommonFilters; }
 
+	// Messages queued (or taken by the loop) and not yet delivered. Pulses
+	// count once they are queued.
+	int32 CountQueuedMessages() const;
+
 	// The running looper whose thread this is, or null.
 	static BLooper* LooperForThread(thread_id thread);
 

@@ -52,6 +52,7 @@ struct LooperPort {
 	std::mutex mutex; // guards the fields below
 	std::condition_variable wake; // something was queued, or the pulse rate changed
 	std::deque<LooperQueueItem> queue;
+	size_t taken = 0; // moved out of the queue by the loop and not yet delivered
 	bool closed = false;
 	bigtime_t pulseInterval = 0; // 0: no pulses
 	bigtime_t nextPulse = 0; // system time of the next pulse

@@ -20,6 +20,7 @@
 #include "dictionary/DictStore.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
+#include "kit/app/MessageFilter.h"
 #include "kit/storage/EntryRef.h"
 #include "tests/support/TempDictionary.h"
 
@@ -177,30 +178,37 @@ TEST_F(LexiquetteAppTest, MissingFileIsReportedAndStartsNoCheck)
 	EXPECT_EQ(fileHandle, 0);
 }
 
-TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)
+// Ends the application's loop once the check run is back at rest. Runs on the
+// application's thread, before each pulse is handled, so it sees the run
+// between its steps.
+std::atomic<bool> sCheckFinished{false};
+
+filter_result QuitWhenTheCheckIsDone(BMessage*, BHandler**, BMessageFilter*)
 {
-	// The loop starts (ReadyToRun makes the dialog), the pulses run the
-	// clipboard check to its end, and a quit request ends Run. Bound: should
-	// Run not return, the watchdog asks the loop to end.
+	LexiquetteApp* app = GetLexiquetteApp();
+	if (!sCheckFinished && app != nullptr && checkRun.clipboardCheckRequested == 0 && app->GetRunState() == 0) {
+		sCheckFinished = true;
+		app->PostMessage(B_QUIT_REQUESTED);
+	}
+	return B_DISPATCH_MESSAGE;
+}
+
+// Runs the application's loop on this thread. Should Run not return within
+// the bound, a watchdog ends the loop; the result says whether it had to.
+bool RunsWithinBound(LexiquetteApp* app)
+{
 	std::mutex mutex;
 	std::condition_variable done;
 	bool returned = false;
-	bool checkFinished = false;
 	bool timedOut = false;
 	std::thread watchdog([&] {
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-		while (checkRun.clipboardCheckRequested && std::chrono::steady_clock::now() < deadline)
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		checkFinished = !checkRun.clipboardCheckRequested;
-		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 		std::unique_lock<std::mutex> lock(mutex);
-		if (!done.wait_until(lock, deadline, [&] { return returned; })) {
+		if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
 			timedOut = true;
+			lock.unlock();
 			app->Quit();
 		}
 	});
-
-	app->RequestClipboardCheck();
 	app->Run();
 	{
 		std::lock_guard<std::mutex> lock(mutex);
@@ -208,8 +216,19 @@ TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)
 	}
 	done.notify_all();
 	watchdog.join();
-	EXPECT_TRUE(checkFinished) << "the clipboard check did not finish within 10 seconds";
-	EXPECT_FALSE(timedOut) << "Run did not return within 10 seconds";
+	return !timedOut;
+}
+
+TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)
+{
+	// The loop starts (ReadyToRun makes the dialog), the pulses run the
+	// clipboard check to its end, and a quit request ends Run.
+	sCheckFinished = false;
+	checkRun.runFinishedOnce = 0;
+	app->AddCommonFilter(new BMessageFilter(B_PULSE, QuitWhenTheCheckIsDone));
+	app->RequestClipboardCheck();
+	EXPECT_TRUE(RunsWithinBound(app)) << "Run did not return within 10 seconds";
+	EXPECT_TRUE(sCheckFinished) << "the clipboard check did not finish";
 	EXPECT_EQ(app->GetRunState(), 0);
 	EXPECT_EQ(app->DialogWindow(), nullptr);
 	EXPECT_EQ(checkRun.runFinishedOnce, 1);
@@ -217,17 +236,9 @@ TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)
 
 TEST_F(LexiquetteAppTest, QuitRequestBeforeRunEndsTheLoop)
 {
-	std::atomic<bool> returned{false};
-	std::thread watchdog([&] {
-		for (int i = 0; i < 1000 && !returned; i++)
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		if (!returned)
-			app->Quit();
-	});
 	app->PostMessage(B_QUIT_REQUESTED);
-	app->Run();
-	returned = true;
-	watchdog.join();
+	EXPECT_TRUE(RunsWithinBound(app)) << "the quit request did not end the loop";
+	EXPECT_EQ(app->DialogWindow(), nullptr);
 }
 
 } // namespace

@@ -186,21 +186,10 @@ TEST_F(LooperFixture, RemovedOrDeletedHandlerNoLongerReceives)
 	EXPECT_EQ(toHandler.SendMessage(FourCC("gone")), B_BAD_HANDLER);
 	EXPECT_EQ(toHandler.Target(nullptr), nullptr);
 
-	// Deleted while a synchronous message to it is queued: the message is
-	// dropped and the waiting sender gets B_NO_REPLY.
+	// Deleted: a messenger to it fails.
 	ASSERT_TRUE(looper->Lock());
-	BMessage reply;
-	status_t sendStatus = B_ERROR;
-	std::thread sender([&] {
-		BMessage message(FourCC("sync"));
-		sendStatus = toDoomed.SendMessage(&message, &reply, B_INFINITE_TIMEOUT, 5000000);
-	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(30)); // lets the send reach the queue
 	delete doomed;
 	looper->Unlock();
-	sender.join();
-	EXPECT_EQ(sendStatus, B_OK);
-	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
 	EXPECT_EQ(toDoomed.SendMessage(FourCC("gone")), B_BAD_HANDLER);
 
 	ASSERT_TRUE(looper->Lock());
@@ -219,32 +208,77 @@ TEST(Looper, MessengerToQuitLooperFailsCleanly)
 	BMessenger toHandler(handler);
 	ASSERT_TRUE(toLooper.IsValid());
 
-	// A synchronous sender still queued when the looper quits is answered.
 	ASSERT_TRUE(looper->Lock());
-	BMessage reply;
-	status_t sendStatus = B_ERROR;
-	std::thread sender([&] {
-		BMessage message(FourCC("late"));
-		sendStatus = toHandler.SendMessage(&message, &reply, B_INFINITE_TIMEOUT, 5000000);
-	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(30));
 	looper->Quit(); // from another thread: returns once the looper is deleted
 	EXPECT_TRUE(deleted);
-	sender.join();
-	EXPECT_EQ(sendStatus, B_OK);
-	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
 	EXPECT_EQ(handler->Looper(), nullptr);
 
 	EXPECT_FALSE(toLooper.IsValid());
 	EXPECT_EQ(toLooper.SendMessage(FourCC("dead")), B_BAD_PORT_ID);
 	EXPECT_EQ(toHandler.SendMessage(FourCC("dead")), B_BAD_PORT_ID);
 	BMessage message(FourCC("dead"));
+	BMessage reply;
 	EXPECT_EQ(toLooper.SendMessage(&message, &reply, B_INFINITE_TIMEOUT, 100000), B_BAD_PORT_ID);
 	EXPECT_FALSE(toLooper.LockTarget());
 	BLooper* target = looper;
 	EXPECT_EQ(toHandler.Target(&target), nullptr);
 	EXPECT_EQ(target, nullptr);
 	delete handler;
+}
+
+// True once `count` messages wait in the looper's queue, within the bound.
+bool WaitForQueued(BLooper* looper, int32 count)
+{
+	const auto deadline = std::chrono::steady_clock::now() + kBound;
+	while (looper->CountQueuedMessages() < count) {
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
+		std::this_thread::yield();
+	}
+	return true;
+}
+
+// A synchronous message still queued when its handler is deleted, or when
+// its looper quits, is never answered: its waiting sender gets B_NO_REPLY.
+TEST(Looper, QueuedSynchronousMessageIsAnsweredWhenItsTargetGoes)
+{
+	enum class Goes { kHandler, kLooper };
+	for (Goes goes : {Goes::kHandler, Goes::kLooper}) {
+		SCOPED_TRACE(goes == Goes::kHandler ? "the handler is deleted" : "the looper quits");
+		std::atomic<bool> deleted{false};
+		BLooper* looper = new WatchedLooper(&deleted);
+		RecordingHandler* target = new RecordingHandler("target");
+		looper->AddHandler(target);
+		ASSERT_GT(looper->Run(), 0);
+		BMessenger toTarget(target);
+
+		// Holding the looper's lock keeps the message from being delivered.
+		ASSERT_TRUE(looper->Lock());
+		BMessage reply;
+		status_t sendStatus = B_ERROR;
+		std::thread sender([&] {
+			BMessage message(FourCC("sync"));
+			sendStatus = toTarget.SendMessage(&message, &reply, B_INFINITE_TIMEOUT, 5000000);
+		});
+		EXPECT_TRUE(WaitForQueued(looper, 1)) << "the message did not reach the queue";
+		if (goes == Goes::kHandler) {
+			delete target;
+			target = nullptr;
+			looper->Unlock();
+		} else {
+			looper->Quit(); // from another thread: returns once the looper is deleted
+			EXPECT_TRUE(deleted);
+		}
+		sender.join();
+		EXPECT_EQ(sendStatus, B_OK);
+		EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
+		if (target != nullptr) {
+			delete target;
+		} else {
+			ASSERT_TRUE(looper->Lock());
+			looper->Quit();
+		}
+	}
 }
 
 TEST(Looper, QuitRequestFromAMessengerEndsTheLoop)
