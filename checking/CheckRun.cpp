@@ -20,7 +20,7 @@
 #include "kit/support/Autolock.h"
 
 CheckRun checkRun;
-char questionBuffer[kWordBufferSize];
+WordText questionBuffer;
 
 namespace {
 
@@ -190,7 +190,7 @@ void PresentNextProblem()
 	} else {
 		BAutolock storeLock(DictStoreLock);
 		PresentProblem(currentBlockText, &itemTable[checkRun.problemIndex], checkRun.currentBlock,
-			questionBuffer);
+			&questionBuffer);
 	}
 	SetState(5);
 }

@@ -27,6 +27,7 @@
 #include <atomic>
 
 #include "kit/support/SupportDefs.h"
+#include "kit/support/WordBuffer.h"
 
 enum DocSource : int16 {
 	SOURCE_FILE = 1,
@@ -42,6 +43,7 @@ enum : uint32 {
 // Words, questions and replacements pass between the run and the dialog in
 // buffers of this size (255 characters and a NUL).
 constexpr int32 kWordBufferSize = 256;
+typedef WordBuffer<kWordBufferSize> WordText;
 
 struct CheckRun {
 	std::atomic<DocSource> source{DocSource(0)};
@@ -72,7 +74,7 @@ extern CheckRun checkRun;
 
 // Receives the text of the presented problem; its length is the length of
 // text that a replacement takes out.
-extern char questionBuffer[kWordBufferSize];
+extern WordText questionBuffer;
 
 // Called once by the application's constructor, before any run: fills the
 // status phase texts, puts the dictionary store in its closed state and

@@ -19,7 +19,6 @@ problem_show_hook sShowHook = nullptr;
 constexpr uint32 kArticleKinds = KIND_A_BEFORE_VOWEL | KIND_AN_BEFORE_CONSONANT;
 constexpr uint32 kNoGuessKinds = KIND_TWO_SPACES | KIND_SPACE_BEFORE_PUNCT | KIND_EXTRA_SPACES
 	| KIND_A_BEFORE_VOWEL | KIND_AN_BEFORE_CONSONANT | KIND_PROPER_NOUN;
-constexpr int32 kMaxQuestion = kWordBufferSize - 1;
 
 bool Has(const WordItem& item, uint32 kind)
 {
@@ -64,16 +63,10 @@ bool CapitalizationAsked(const WordItem& item)
 	return options.CheckPCap && Has(item, KIND_CAPITALIZE);
 }
 
-// Copies text[from, to) into out (kWordBufferSize bytes), cut to 255 bytes.
-void CopySpan(const char* text, int32 from, int32 to, char* out)
+// text[from, to) into `out`; false when it does not fit whole.
+bool AssignSpan(WordText& out, const char* text, int32 from, int32 to)
 {
-	int32 length = to - from;
-	if (length > kMaxQuestion)
-		length = kMaxQuestion;
-	if (length < 0)
-		length = 0;
-	memcpy(out, text + from, size_t(length));
-	out[length] = '\0';
+	return out.Assign(text + from, to > from ? size_t(to - from) : 0);
 }
 
 // A word found by NextWord: where it lies in the text.
@@ -105,23 +98,21 @@ bool DecideSpaces(const char* text, int32 length, const WordItem& item, int32 st
 	if (Has(item, KIND_TWO_SPACES)) {
 		if (first != mark || second != ' ')
 			return false;
-		d->question[0] = mark;
-		d->question[1] = ' ';
-		d->correction[0] = mark;
-		d->correction[1] = ' ';
-		d->correction[2] = ' ';
+		d->question.Append(mark);
+		d->question.Append(' ');
+		d->correction.Append(mark);
+		d->correction.Append("  ");
 	} else if (Has(item, KIND_SPACE_BEFORE_PUNCT)) {
 		if (first != ' ' || second != mark)
 			return false;
-		d->question[0] = ' ';
-		d->question[1] = mark;
-		d->correction[0] = mark;
+		d->question.Append(' ');
+		d->question.Append(mark);
+		d->correction.Append(mark);
 	} else {
 		if (first != ' ' || second != ' ')
 			return false;
-		d->question[0] = ' ';
-		d->question[1] = ' ';
-		d->correction[0] = ' ';
+		d->question.Append("  ");
+		d->correction.Append(' ');
 	}
 	d->hasCorrection = true;
 	d->start = start;
@@ -130,25 +121,27 @@ bool DecideSpaces(const char* text, int32 length, const WordItem& item, int32 st
 }
 
 // "a apple" -> "an apple", "An pear" -> "A pear": the article, the
-// separator and the word after it, as written.
+// separator and the word after it, as written. When they do not fit a
+// question (a very long separator or word), the article alone is asked
+// about and corrected, and a replacement leaves the rest as it stands.
 bool DecideArticle(char* text, char*& cursor, const WordSpan& article, const WordItem& item, ProblemDecision* d)
 {
 	char following[kMaxWordBytes + 1];
 	WordSpan next;
 	if (!NextWordSpan(text, cursor, following, &next))
 		return false;
-	CopySpan(text, article.start, next.end, d->question);
-	const char* replacementArticle = Has(item, KIND_A_BEFORE_VOWEL) ? "an" : "a";
-	char built[kWordBufferSize];
-	strcpy(built, replacementArticle);
+	d->correction.Assign(Has(item, KIND_A_BEFORE_VOWEL) ? "an" : "a");
 	if (text[article.start] == 'A')
-		built[0] = 'A';
-	size_t used = strlen(built);
-	CopySpan(text, article.end, next.end, built + used);
-	built[kMaxQuestion] = '\0';
-	strcpy(d->correction, built);
-	d->hasCorrection = true;
+		d->correction.SetAt(0, 'A');
+	const size_t articleLength = d->correction.Length();
 	d->end = next.end;
+	if (!AssignSpan(d->question, text, article.start, next.end)
+		|| !d->correction.Append(text + article.end, size_t(next.end - article.end))) {
+		AssignSpan(d->question, text, article.start, article.end);
+		d->correction.Truncate(articleLength);
+		d->end = article.end;
+	}
+	d->hasCorrection = true;
 	return true;
 }
 
@@ -193,7 +186,7 @@ ProblemOutcome ListOutcome(const WordItem& item, ProblemDecision* d)
 	if (CapitalizationAsked(item))
 		return PROBLEM_SHOW;
 	const char* replacement = nullptr;
-	if (!SkipReplaceLookup(d->question, &replacement))
+	if (!SkipReplaceLookup(d->question.String(), &replacement))
 		return PROBLEM_SHOW;
 	if (replacement == nullptr)
 		return PROBLEM_SKIP;
@@ -222,7 +215,7 @@ ProblemOutcome DecideWord(char* text, const WordItem& item, int32 start, Problem
 		checked.end = span.end - stripped;
 	d->start = span.start;
 	d->end = checked.end;
-	strcpy(d->question, word);
+	d->question.Assign(word);
 	const bool repeated = IsRepeated(item);
 	d->isDouble = repeated ? int16(ITEM_REPEATED) : int16(0);
 
@@ -233,20 +226,24 @@ ProblemOutcome DecideWord(char* text, const WordItem& item, int32 start, Problem
 		if (!NotNumber(word))
 			return PROBLEM_SKIP;
 		int32 second = SecondWordStart(text, checked.end);
-		if (second < 0) {
+		WordSpan next;
+		if (second >= 0) {
+			char* secondCursor = text + second;
+			char secondWord[kMaxWordBytes + 1];
+			NextWordSpan(text, secondCursor, secondWord, &next);
+		}
+		// A pair that does not fit a question is taken as not simply
+		// repeated.
+		if (second >= 0 && AssignSpan(d->question, text, span.start, next.end)) {
+			d->end = next.end;
+		} else {
 			// Not simply repeated: a misspelled word is still asked about,
 			// as the word alone.
 			if (found)
 				return PROBLEM_SKIP;
+			d->question.Assign(word);
 			d->isDouble = 0;
 			d->wantGuesses = WantGuesses(item, false);
-		} else {
-			char* secondCursor = text + second;
-			char secondWord[kMaxWordBytes + 1];
-			WordSpan next;
-			NextWordSpan(text, secondCursor, secondWord, &next);
-			CopySpan(text, span.start, next.end, d->question);
-			d->end = next.end;
 		}
 	} else if (found) {
 		if (!(CapitalizationAsked(item) && !Has(item, KIND_SPELLING)))
@@ -257,12 +254,12 @@ ProblemOutcome DecideWord(char* text, const WordItem& item, int32 start, Problem
 
 } // namespace
 
-ProblemDecision DecideProblem(char* blockText, WordItem* item, int16 block, char* question)
+ProblemDecision DecideProblem(char* blockText, WordItem* item, int16 block, WordText* question)
 {
 	ProblemDecision d;
 	d.block = block;
 	if (question != nullptr)
-		question[0] = '\0';
+		question->Clear();
 	presentedItem = item;
 	presentedSpan = 0;
 	if (blockText == nullptr || item == nullptr)
@@ -296,11 +293,11 @@ ProblemDecision DecideProblem(char* blockText, WordItem* item, int16 block, char
 	item->text = blockText + d.start;
 	presentedSpan = d.end - d.start;
 	if (question != nullptr)
-		strcpy(question, d.question);
+		question->Assign(d.question);
 	return d;
 }
 
-void PresentProblem(char* blockText, WordItem* item, int16 block, char* question)
+void PresentProblem(char* blockText, WordItem* item, int16 block, WordText* question)
 {
 	checkRun.chosenReplacement = nullptr;
 	ProblemDecision decision = DecideProblem(blockText, item, block, question);

@@ -38,13 +38,13 @@ struct ProblemDecision {
 	// The guess list is wanted (else the dictionary view).
 	bool wantGuesses = false;
 	// The question (also copied into the caller's question buffer).
-	char question[kWordBufferSize] = {};
+	WordText question;
 	// The problem's span in the block text: [start, end) as byte offsets.
 	int32 start = 0;
 	int32 end = 0;
 	// The correction offered in the dictionary view, when hasCorrection.
 	bool hasCorrection = false;
-	char correction[kWordBufferSize] = {};
+	WordText correction;
 	// PROBLEM_REPLACE_ALL: the list's replacement (inside the list).
 	const char* replacement = nullptr;
 	// "CheckPCap" is on and the item is a capitalisation problem: candidates
@@ -56,15 +56,15 @@ struct ProblemDecision {
 };
 
 // Steps 1 to 5 of presenting: see above. `blockText` is the current block
-// text (NUL-terminated), `question` a kWordBufferSize buffer that receives
-// the question. Points the item's text at the problem in blockText (for a
-// shown or replaced problem) and remembers the item as presentedItem. Sets
+// text (NUL-terminated); `question`, when not null, receives the question.
+// Points the item's text at the problem in blockText (for a shown or
+// replaced problem) and remembers the item as presentedItem. Sets
 // capitalFlag as the question word's own (CheckWord reads it).
-ProblemDecision DecideProblem(char* blockText, WordItem* item, int16 block, char* question);
+ProblemDecision DecideProblem(char* blockText, WordItem* item, int16 block, WordText* question);
 
 // The check run's call: clears chosenReplacement, decides, and answers or
 // shows.
-void PresentProblem(char* blockText, WordItem* item, int16 block, char* question);
+void PresentProblem(char* blockText, WordItem* item, int16 block, WordText* question);
 
 // Puts a PROBLEM_SHOW decision on screen (the spelling dialog). Called on the
 // application thread with DictStoreLock held; the decision is valid only

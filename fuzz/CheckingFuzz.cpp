@@ -128,16 +128,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			currentBlockLength = int32(blocks[size_t(block - 1)].size());
 			loaded = block;
 		}
-		ProblemDecision d = DecideProblem(currentBlockText, &itemTable[i], block, questionBuffer);
+		ProblemDecision d = DecideProblem(currentBlockText, &itemTable[i], block, &questionBuffer);
 		if (d.outcome == PROBLEM_SKIP)
 			continue;
 		if (d.start < 0 || d.end < d.start || d.end > currentBlockLength)
 			abort();
+		if (strlen(questionBuffer.String()) != questionBuffer.Length())
+			abort();
+		const char* correction = d.hasCorrection ? d.correction.String() : nullptr;
 		if (i % 3 == 0)
-			RecordSkip(questionBuffer);
+			RecordSkip(questionBuffer.String());
 		else if (i % 3 == 1)
-			RecordReplace(questionBuffer, d.hasCorrection ? d.correction : "x");
-		ApplyReplacement(d.hasCorrection ? d.correction : "replaced", &itemTable[i]);
+			RecordReplace(questionBuffer.String(), correction != nullptr ? correction : "x");
+		ApplyReplacement(correction != nullptr ? correction : "replaced", &itemTable[i]);
 	}
 	FreeBlock(currentBlockText);
 	currentBlockLength = 0;

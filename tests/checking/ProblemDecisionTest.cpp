@@ -27,9 +27,9 @@ std::string Summary(const ProblemDecision& d)
 		case PROBLEM_SHOW:
 			break;
 	}
-	std::string s = std::string("show:") + d.question;
+	std::string s = std::string("show:") + d.question.String();
 	if (d.hasCorrection)
-		s += std::string("->") + d.correction;
+		s += std::string("->") + d.correction.String();
 	return s;
 }
 
@@ -71,10 +71,10 @@ protected:
 		std::vector<std::string> out;
 		for (int16 i = 0; i < checkRun.problemCount; i++) {
 			char* block = BlockCopy(text);
-			char question[kWordBufferSize];
-			ProblemDecision d = DecideProblem(block, &itemTable[i], 1, question);
+			WordText question;
+			ProblemDecision d = DecideProblem(block, &itemTable[i], 1, &question);
 			if (d.outcome == PROBLEM_SHOW) {
-				EXPECT_STREQ(question, d.question);
+				EXPECT_STREQ(question.String(), d.question.String());
 			}
 			fLast = d;
 			out.push_back(Summary(d));
@@ -86,7 +86,7 @@ protected:
 	// Decides problem i of the block held in currentBlockText.
 	ProblemDecision DecideCurrent(int16 i)
 	{
-		return DecideProblem(currentBlockText, &itemTable[i], 1, questionBuffer);
+		return DecideProblem(currentBlockText, &itemTable[i], 1, &questionBuffer);
 	}
 
 	ProblemDecision fLast;
@@ -158,7 +158,7 @@ TEST_F(ProblemDecisionTest, OptionsSwitchedOffAfterThePass)
 		ASSERT_EQ(checkRun.problemCount, 1);
 		c.after();
 		char* block = BlockCopy(c.text);
-		ProblemDecision d = DecideProblem(block, &itemTable[0], 1, questionBuffer);
+		ProblemDecision d = DecideProblem(block, &itemTable[0], 1, &questionBuffer);
 		EXPECT_EQ(d.outcome, PROBLEM_SKIP);
 		FreeBlock(block);
 	}
@@ -197,7 +197,7 @@ TEST_F(ProblemDecisionTest, WordAddedSinceThePassIsSkipped)
 	DictLookup("teh", position);
 	DictInsertWord("teh");
 	char* block = BlockCopy("The teh cat");
-	EXPECT_EQ(DecideProblem(block, &itemTable[0], 1, questionBuffer).outcome, PROBLEM_SKIP);
+	EXPECT_EQ(DecideProblem(block, &itemTable[0], 1, &questionBuffer).outcome, PROBLEM_SKIP);
 	FreeBlock(block);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ProblemDecisionTest, ReplaceAllAnswersWithoutAsking)
 	static int* sShown;
 	sShown = &shown;
 	SetProblemShowHook([](const ProblemDecision&) { (*sShown)++; });
-	PresentProblem(block, &itemTable[0], 1, questionBuffer);
+	PresentProblem(block, &itemTable[0], 1, &questionBuffer);
 	EXPECT_EQ(shown, 0);
 	EXPECT_EQ(checkRun.waitingForUser, 0);
 	ASSERT_NE(checkRun.chosenReplacement.load(), nullptr);
@@ -247,7 +247,7 @@ TEST_F(ProblemDecisionTest, ReplaceAllAnswersWithoutAsking)
 	Pass("The cat zzz");
 	block = BlockCopy("The cat zzz");
 	checkRun.waitingForUser = 1;
-	PresentProblem(block, &itemTable[0], 1, questionBuffer);
+	PresentProblem(block, &itemTable[0], 1, &questionBuffer);
 	EXPECT_EQ(shown, 1);
 	EXPECT_EQ(checkRun.waitingForUser, 1);
 	EXPECT_EQ(checkRun.chosenReplacement.load(), nullptr);
@@ -328,7 +328,7 @@ TEST_F(ProblemDecisionTest, ReplacementsKeepLaterProblemsInPlace)
 
 	d = DecideCurrent(1);
 	ASSERT_EQ(d.outcome, PROBLEM_SHOW);
-	EXPECT_STREQ(questionBuffer, "zzz");
+	EXPECT_STREQ(questionBuffer.String(), "zzz");
 	ApplyReplacement("", &itemTable[1]);
 	EXPECT_STREQ(currentBlockText, "The thoroughly cat. A  end");
 
@@ -345,9 +345,67 @@ TEST_F(ProblemDecisionTest, ReplacementsKeepLaterProblemsInPlace)
 	ApplyReplacement("The", &itemTable[0]);
 	d = DecideCurrent(1);
 	ASSERT_EQ(d.outcome, PROBLEM_SHOW);
-	EXPECT_EQ(strlen(questionBuffer), size_t(kMaxWordBytes));
+	EXPECT_EQ(questionBuffer.Length(), size_t(kMaxWordBytes));
 	ApplyReplacement("why", &itemTable[1]);
 	EXPECT_STREQ(currentBlockText, "The cat why end");
+}
+
+// An article, its separator and the next word make the question and the
+// correction while both fit 255 bytes; past that the article alone is asked
+// about and corrected, and the separator and word stay as they are.
+TEST_F(ProblemDecisionTest, ArticlesAcrossLongSeparatorsAndWords)
+{
+	struct Case {
+		const char* name;
+		std::string article;
+		size_t spaces;
+		std::string word;
+		bool whole; // the question holds the separator and the word
+	};
+	const std::string longWord = "o" + std::string(299, 'x');
+	const Case cases[] = {
+		{"correction just fits", "a", 248, "apple", true},
+		{"question fits, correction does not", "a", 249, "apple", false},
+		{"a long separator", "a", 253, "apple", false},
+		{"a very long separator", "a", 1000, "apple", false},
+		{"an: question just fits", "An", 249, "pear", true},
+		{"an: question one byte over", "An", 250, "pear", false},
+		{"a word longer than a question", "a", 1, longWord, false},
+	};
+	checkRun.source = SOURCE_CLIPBOARD;
+	BAutolock lock(DictStoreLock);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string separator(c.spaces, ' ');
+		const std::string text = "Take " + c.article + separator + c.word;
+		FreeBlock(currentBlockText);
+		currentBlockText = BlockCopy(text);
+		currentBlockLength = int32(text.size());
+		Pass(text);
+		ASSERT_GE(checkRun.problemCount, 1);
+		ProblemDecision d = DecideCurrent(0);
+		ASSERT_EQ(d.outcome, PROBLEM_SHOW);
+		ASSERT_TRUE(d.hasCorrection);
+		const bool an = c.article.size() == 2;
+		const std::string corrected = an ? "A" : "an";
+		const std::string rest = c.whole ? separator + c.word : "";
+		EXPECT_EQ(std::string(questionBuffer.String()), c.article + rest);
+		EXPECT_EQ(std::string(d.correction.String()), corrected + rest);
+		EXPECT_LE(d.question.Length(), size_t(kWordBufferSize - 1));
+		ApplyReplacement(d.correction.String(), &itemTable[0]);
+		EXPECT_EQ(std::string(currentBlockText), "Take " + corrected + separator + c.word);
+	}
+}
+
+// A repeated pair too long for a question is not asked about as a pair.
+TEST_F(ProblemDecisionTest, RepeatedPairsTooLongForAQuestion)
+{
+	const std::string separator(260, ' ');
+	EXPECT_EQ(Decisions("The cat" + separator + "cat"), std::vector<std::string>{"skip"});
+	EXPECT_EQ(Decisions("The zzz" + separator + "zzz"), (std::vector<std::string>{"show:zzz", "show:zzz"}));
+	EXPECT_EQ(fLast.isDouble, 0);
+	EXPECT_EQ(Decisions("The cat" + std::string(200, ' ') + "cat"),
+		std::vector<std::string>{"show:cat" + std::string(200, ' ') + "cat"});
 }
 
 } // namespace
