@@ -22,6 +22,7 @@
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
 #include "kit/storage/EntryRef.h"
+#include "kit/support/Autolock.h"
 #include "tests/support/TempDictionary.h"
 
 namespace {
@@ -91,6 +92,23 @@ TEST_F(LexiquetteAppTest, SettingsAreSavedAtExitAndReadAtStart)
 	EXPECT_EQ(options.CheckCaps, 0);
 	EXPECT_EQ(options.HTML, 1);
 	EXPECT_EQ(options.CheckDup, 1);
+}
+
+TEST_F(LexiquetteAppTest, AWordAddedBeforeQuittingIsInTheFileAfterwards)
+{
+	const std::string path = configFolder.PathOf("Test.lxqd");
+	{
+		BAutolock lock(DictStoreLock);
+		ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_WRITE, nullptr), DICT_OPEN_OK);
+		DictInsertWord("zebrafish");
+	}
+	delete app;
+	app = nullptr;
+	BAutolock lock(DictStoreLock);
+	EXPECT_FALSE(DictIsOpen()) << "the quit clean-up left the dictionary open";
+	ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr), DICT_OPEN_OK);
+	int32 pos = 0;
+	EXPECT_TRUE(DictLookup("zebrafish", pos));
 }
 
 TEST_F(LexiquetteAppTest, UnknownMessageIsIgnored)

@@ -44,11 +44,38 @@ protected:
 	PrefSet* fSet = nullptr;
 };
 
+// The stored keys, as the settings file names them, with their defaults.
+struct StoredKey {
+	const char* key;
+	uint8 OptionFlags::*flag;
+	uint8 defaultValue;
+};
+const StoredKey kStoredKeys[] = {
+	{"QuickAdd", &OptionFlags::QuickAdd, 0},
+	{"QuickSkip", &OptionFlags::QuickSkip, 0},
+	{"QuickReplace", &OptionFlags::QuickReplace, 0},
+	{"QuickDelete", &OptionFlags::QuickDelete, 0},
+	{"CheckCaps", &OptionFlags::CheckCaps, 1},
+	{"HTML", &OptionFlags::HTML, 0},
+	{"CheckDup", &OptionFlags::CheckDup, 1},
+	{"CheckNum", &OptionFlags::CheckNum, 1},
+	{"CheckPSpace", &OptionFlags::CheckPSpace, 0},
+	{"CheckPCap", &OptionFlags::CheckPCap, 1},
+	{"CheckHyph", &OptionFlags::CheckHyph, 0},
+	{"MakBak", &OptionFlags::MakBak, 0},
+	{"doAGuess", &OptionFlags::doAGuess, 1},
+	{"ExtGuess", &OptionFlags::ExtGuess, 0},
+	{"CheckSpcPunc", &OptionFlags::CheckSpcPunc, 1},
+	{"CheckAn", &OptionFlags::CheckAn, 1},
+	{"Check2Space", &OptionFlags::Check2Space, 0},
+	{"optQuitAfterTP", &OptionFlags::optQuitAfterTP, 0},
+};
+
 // Every flag set to `value`.
 OptionFlags AllFlags(uint8 value)
 {
 	OptionFlags flags;
-	for (const SettingsKey& each : kSettingsKeys)
+	for (const StoredKey& each : kStoredKeys)
 		flags.*each.flag = value;
 	return flags;
 }
@@ -59,13 +86,20 @@ TEST_F(SettingsTest, EmptySetGivesTheDefaults)
 {
 	OptionFlags flags = AllFlags(9);
 	LoadSettingsFrom(fSet, &flags);
-	const char* on[] = {"CheckCaps", "CheckDup", "CheckNum", "CheckPCap", "doAGuess", "CheckSpcPunc", "CheckAn"};
-	for (const SettingsKey& each : kSettingsKeys) {
-		bool expectedOn = false;
-		for (const char* key : on)
-			expectedOn |= strcmp(key, each.key) == 0;
-		EXPECT_EQ(flags.*each.flag, expectedOn ? 1 : 0) << each.key;
+	for (const StoredKey& each : kStoredKeys)
+		EXPECT_EQ(flags.*each.flag, each.defaultValue) << each.key;
+}
+
+TEST_F(SettingsTest, LoadReadsEveryFlagFromItsKey)
+{
+	for (const StoredKey& each : kStoredKeys) {
+		const uint8 value = each.defaultValue != 0 ? 0 : 1;
+		ASSERT_EQ(PREFSetData(fSet, each.key, &value, 1, B_BOOL_TYPE), B_OK) << each.key;
 	}
+	OptionFlags flags;
+	LoadSettingsFrom(fSet, &flags);
+	for (const StoredKey& each : kStoredKeys)
+		EXPECT_EQ(flags.*each.flag, each.defaultValue != 0 ? 0 : 1) << each.key;
 }
 
 TEST_F(SettingsTest, SaveWritesEveryFlagAsOneBoolByteToTheSettingsFile)
@@ -77,7 +111,7 @@ TEST_F(SettingsTest, SaveWritesEveryFlagAsOneBoolByteToTheSettingsFile)
 	EXPECT_TRUE(std::filesystem::exists(fFolder.PathOf("_LP_x-vnd.pellory-LXQE/settings")));
 	LoadFromDisk();
 
-	for (const SettingsKey& each : kSettingsKeys) {
+	for (const StoredKey& each : kStoredKeys) {
 		const void* data = nullptr;
 		ssize_t size = 0;
 		type_code type = 0;

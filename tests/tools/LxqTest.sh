@@ -13,24 +13,45 @@ dict="$work/English.lxqd"
 "$lxq" dict build "$list" "$dict" 2>"$work/build.err" || fail "build: $(cat "$work/build.err")"
 "$lxq" dict verify "$dict" >/dev/null || fail "verify after build"
 
+# lookup WORDS STATUS WHAT: every word of the file WORDS is looked up and
+# each one is reported with STATUS ("found" or "not found").
+lookup() {
+  local words=$1 status=$2 what=$3 out="$work/lookup" total matching
+  "$lxq" dict lookup "$dict" <"$words" >"$out" 2>"$work/lookup.err" || fail "$what: lookup failed: $(cat "$work/lookup.err")"
+  total=$(wc -l <"$words")
+  matching=$(awk -F'\t' -v status="$status" '$NF == status' "$out" | wc -l)
+  [ "$total" -gt 0 ] && [ "$matching" -eq "$total" ] \
+    || fail "$what: $((total - matching)) of $total words, such as $(awk -F'\t' -v status="$status" '$NF != status' "$out" | head -3 | tr '\n' ' ')"
+}
+
 # Every stored word is found (the words the build left out are on its stderr).
-"$lxq" dict dump "$dict" >"$work/words"
+"$lxq" dict dump "$dict" >"$work/words" || fail "dump"
 [ "$(wc -l <"$work/words")" -gt 100000 ] || fail "dump lists too few words"
-"$lxq" dict lookup "$dict" <"$work/words" >"$work/found"
-if grep -q $'\tnot found$' "$work/found"; then
-  fail "stored words not found: $(grep $'\tnot found$' "$work/found" | head -3 | tr '\n' ' ')"
-fi
+lookup "$work/words" found "stored words not found"
 
 # Thousands of new words, added and then half deleted, each step reopened.
 seq -f 'zq%05gx' 1 4000 >"$work/new"
-"$lxq" dict add "$dict" <"$work/new" 2>/dev/null
+lookup "$work/new" "not found" "new words already there"
+"$lxq" dict add "$dict" <"$work/new" 2>"$work/add.err" || fail "add: $(cat "$work/add.err")"
 "$lxq" dict verify "$dict" >/dev/null || fail "verify after adding"
-"$lxq" dict lookup "$dict" <"$work/new" | grep -q $'\tnot found$' && fail "an added word is missing"
+lookup "$work/new" found "added words missing"
 awk 'NR % 2 == 0' "$work/new" >"$work/gone"
-"$lxq" dict delete "$dict" <"$work/gone" 2>/dev/null
+awk 'NR % 2 == 1' "$work/new" >"$work/kept"
+"$lxq" dict delete "$dict" <"$work/gone" 2>"$work/delete.err" || fail "delete: $(cat "$work/delete.err")"
 "$lxq" dict verify "$dict" >/dev/null || fail "verify after deleting"
-"$lxq" dict lookup "$dict" <"$work/gone" | grep -q $'\tfound$' && fail "a deleted word is still there"
-awk 'NR % 2 == 1' "$work/new" | "$lxq" dict lookup "$dict" | grep -q $'\tnot found$' && fail "a kept word went missing"
+lookup "$work/gone" "not found" "deleted words still there"
+lookup "$work/kept" found "kept words gone missing"
+
+# A damaged file fails verification with one line on standard error: cut
+# short, and with two pages swapped (their words are out of order).
+head -c 100000 "$dict" >"$work/short.lxqd"
+cp "$dict" "$work/swapped.lxqd"
+dd if="$dict" of="$work/swapped.lxqd" bs=512 skip=11 seek=12 count=1 conv=notrunc status=none
+dd if="$dict" of="$work/swapped.lxqd" bs=512 skip=12 seek=11 count=1 conv=notrunc status=none
+for damaged in short swapped; do
+  if "$lxq" dict verify "$work/$damaged.lxqd" >/dev/null 2>"$work/err"; then fail "verify passed the $damaged file"; fi
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "verify of the $damaged file did not give one line: $(cat "$work/err")"
+done
 
 # Errors are one line on standard error and a non-zero exit.
 if "$lxq" dict info "$work/missing.lxqd" 2>"$work/err"; then fail "a missing file was accepted"; fi
@@ -39,7 +60,7 @@ if "$lxq" dict info "$work/missing.lxqd" 2>"$work/err"; then fail "a missing fil
 # Suggestions on the bundled dictionary.
 expect() { # word, candidate that must (or with !, must not) be listed
   local line
-  line=$("$lxq" suggest --dict "$bundled" "$1")
+  line=$("$lxq" suggest --dict "$bundled" "$1") || fail "suggest $1 failed"
   case "$2" in
     !*) [[ ", ${line#*$'\t'}, " != *", ${2#!}, "* ]] || fail "suggest $1 lists ${2#!}: $line" ;;
     *) [[ ", ${line#*$'\t'}, " == *", $2, "* ]] || fail "suggest $1 misses $2: $line" ;;
@@ -52,5 +73,6 @@ expect thedog "the dog"
 expect THEDOG "the dog"
 expect wprd word
 expect qord '!word'
-[ "$("$lxq" suggest --dict "$bundled" Paris)" = $'Paris\t*' ] || fail "Paris is not accepted"
+paris=$("$lxq" suggest --dict "$bundled" Paris) || fail "suggest Paris failed"
+[ "$paris" = $'Paris\t*' ] || fail "Paris is not accepted: $paris"
 echo "lxq: all checks passed"
