@@ -10,9 +10,11 @@
 // holder of DictStoreLock may be waiting for other than its own window's.
 
 #include "kit/support/SupportDefs.h"
+#include "kit/support/WordBuffer.h"
 
 // A candidate travels in a buffer of this size (255 bytes and a NUL).
 constexpr int32 kGuessBufferSize = 256;
+typedef WordBuffer<kGuessBufferSize> GuessBuffer;
 
 class GuessSink {
 public:

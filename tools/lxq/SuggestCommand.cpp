@@ -15,6 +15,7 @@
 #include "kit/support/MacRoman.h"
 #include "suggestions/GuessCollector.h"
 #include "suggestions/GuessSearch.h"
+#include "suggestions/GuessSink.h"
 #include "tools/lxq/ToolAlert.h"
 
 namespace {
@@ -59,32 +60,54 @@ bool OpenDictionary(const std::string& path)
 // The word as the spelling pass sees it: the capital flag from its first
 // byte, that byte lowercased. True when CheckWord accepts it; otherwise
 // `word` is left as the question the dialog shows.
-bool Accepted(char* word)
+bool Accepted(GuessBuffer& word)
 {
-	uint8 first = uint8(word[0]);
-	capitalFlag = IsUpperWithPartner(first) ? ITEM_CAPITAL : 0;
-	word[0] = char(ToLowerByte(first));
-	properNounFound = false;
-	return !CheckWord(word);
+	return word.EditInPlace([](char* text, size_t) {
+		uint8 first = uint8(text[0]);
+		capitalFlag = IsUpperWithPartner(first) ? ITEM_CAPITAL : 0;
+		text[0] = char(ToLowerByte(first));
+		properNounFound = false;
+		return !CheckWord(text);
+	});
 }
 
-std::string SuggestionLine(const std::string& utf8, bool* converted)
+// The line as the answer shows it: a NUL byte written as \0.
+std::string Shown(const std::string& line)
 {
+	std::string shown;
+	for (char c : line) {
+		if (c == '\0')
+			shown += "\\0";
+		else
+			shown += c;
+	}
+	return shown;
+}
+
+// The answer for one line. A line that cannot be a word (a NUL byte, a
+// character Mac Roman lacks) is answered with no suggestions and reported
+// on stderr; `checked` is then false.
+std::string SuggestionLine(const std::string& utf8, bool* checked)
+{
+	*checked = false;
+	if (utf8.find('\0') != std::string::npos) {
+		const std::string shown = Shown(utf8);
+		fprintf(stderr, "lxq: \"%s\" cannot be checked (it holds a NUL byte)\n", shown.c_str());
+		return shown + "\t";
+	}
 	std::string macRoman;
-	*converted = Utf8ToMacRoman(utf8, &macRoman);
-	if (!*converted) {
+	if (!Utf8ToMacRoman(utf8, &macRoman)) {
 		fprintf(stderr, "lxq: \"%s\" cannot be checked (not in Mac Roman)\n", utf8.c_str());
 		return utf8 + "\t";
 	}
-	char word[kGuessBufferSize];
-	size_t length = macRoman.size() < size_t(kGuessBufferSize) - 1 ? macRoman.size() : size_t(kGuessBufferSize) - 1;
-	memcpy(word, macRoman.data(), length);
-	word[length] = '\0';
-	if (length > 0 && Accepted(word))
+	*checked = true;
+	// A questioned word longer than 255 bytes is cut, as in the dialog.
+	GuessBuffer word(macRoman.c_str());
+	if (!word.IsEmpty() && Accepted(word))
 		return utf8 + "\t*";
 
 	GuessCollector guesses;
-	SearchGuesses(word, guesses);
+	SearchGuesses(word.String(), guesses);
 	std::string line = utf8 + "\t";
 	for (int32 i = 0; i < guesses.CountGuesses(); i++) {
 		if (i > 0)
@@ -100,9 +123,10 @@ int Suggest(const std::string& path, const std::vector<std::string>& words, bool
 		return 1;
 	int status = 0;
 	auto answer = [&](const std::string& utf8) {
-		bool converted;
-		printf("%s\n", SuggestionLine(utf8, &converted).c_str());
-		if (!converted)
+		bool checked;
+		const std::string line = SuggestionLine(utf8, &checked) + "\n";
+		fwrite(line.data(), 1, line.size(), stdout);
+		if (!checked)
 			status = 1;
 	};
 	if (!fromInput) {
