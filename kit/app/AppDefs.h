@@ -48,6 +48,7 @@ enum : uint32 {
 	B_VIEW_RESIZED = FourCC("_VRS"),
 	B_VIEW_MOVED = FourCC("_VMV"),
 	B_MODIFIERS_CHANGED = FourCC("_MCH"),
+	B_MOUSE_WHEEL_CHANGED = FourCC("_MWC"),
 
 	// Editing commands.
 	B_CUT = FourCC("CCUT"),

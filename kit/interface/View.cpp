@@ -8,6 +8,7 @@
 #include "kit/app/Message.h"
 #include "kit/interface/Picture.h"
 #include "kit/interface/Region.h"
+#include "kit/interface/ScrollBar.h"
 #include "kit/interface/Window.h"
 #include "kit/interface/display/DisplayBackend.h"
 #include "kit/interface/display/TextEngine.h"
@@ -81,6 +82,10 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
+	for (BScrollBar* bar : {fHorizontalBar, fVerticalBar}) {
+		if (bar != nullptr)
+			bar->SetTarget(nullptr);
+	}
 	if (fParent != nullptr)
 		fParent->RemoveChild(this);
 	while (!fChildren.empty()) {
@@ -326,6 +331,10 @@ void BView::ScrollTo(BPoint where)
 		return;
 	fOrigin = where;
 	Invalidate();
+	if (fHorizontalBar != nullptr)
+		fHorizontalBar->TargetScrolled(where.x);
+	if (fVerticalBar != nullptr)
+		fVerticalBar->TargetScrolled(where.y);
 }
 
 void BView::ScrollBy(float dx, float dy)

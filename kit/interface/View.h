@@ -31,6 +31,7 @@ typedef struct _cairo cairo_t;
 
 class BMessage;
 class BPicture;
+class BScrollBar;
 class BWindow;
 
 // The transit of B_MOUSE_MOVED relative to the view that gets it.
@@ -92,7 +93,13 @@ public:
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dw, float dh);
 	void ScrollTo(BPoint where);
+	void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
 	void ScrollBy(float dx, float dy);
+	// The scroll bar whose target this view is, or null.
+	BScrollBar* ScrollBar(orientation direction) const
+	{
+		return direction == B_VERTICAL ? fVerticalBar : fHorizontalBar;
+	}
 	uint32 ResizingMode() const { return fResizingMode; }
 	void SetResizingMode(uint32 mode) { fResizingMode = mode & 0xffff; }
 	uint32 Flags() const { return fFlags; }
@@ -174,6 +181,7 @@ public:
 private:
 	friend class BWindow;
 	friend class BPicture;
+	friend class BScrollBar;
 
 	void AttachTo(BWindow* window); // also the children
 	void DetachFromWindow(); // also the children
@@ -206,4 +214,6 @@ private:
 	BPoint fPenLocation;
 	BFont fFont;
 	BPicture* fRecording = nullptr;
+	BScrollBar* fHorizontalBar = nullptr; // the bars that scroll this view
+	BScrollBar* fVerticalBar = nullptr;
 };

@@ -12,6 +12,8 @@
 #include "kit/interface/Alert.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/GeometryFields.h"
+#include "kit/interface/ScrollBar.h"
+#include "kit/interface/ScrollView.h"
 #include "kit/interface/View.h"
 #include "kit/interface/WindowRegistry.h"
 #include "kit/support/Autolock.h"
@@ -33,6 +35,7 @@ bool IsInputMessage(uint32 what)
 	case B_MOUSE_MOVED:
 	case B_KEY_DOWN:
 	case B_KEY_UP:
+	case B_MOUSE_WHEEL_CHANGED:
 		return true;
 	default:
 		return false;
@@ -132,6 +135,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		break;
 	case B_KEY_UP:
 		HandleKeyUp(message);
+		break;
+	case B_MOUSE_WHEEL_CHANGED:
+		HandleWheel(message);
 		break;
 	case B_WINDOW_RESIZED:
 		HandleResized(message);
@@ -476,6 +482,39 @@ void BWindow::HandleMouseMoved(BMessage* message)
 		fMouseView->MouseMoved(local, fMouseView->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
 	} else if (under != nullptr) {
 		under->MouseMoved(under->ConvertFromWindow(where), B_INSIDE_VIEW, nullptr);
+	}
+}
+
+void BWindow::HandleWheel(BMessage* message)
+{
+	BPoint where;
+	if (FindPoint(message, "where", &where) != B_OK)
+		return;
+	float dx = 0;
+	float dy = 0;
+	message->FindFloat("be:wheel_delta_x", &dx);
+	message->FindFloat("be:wheel_delta_y", &dy);
+	// The innermost view under the pointer that is a bar, is scrolled by
+	// bars, or holds them, takes the turn.
+	for (BView* view = FindView(where); view != nullptr; view = view->Parent()) {
+		BScrollBar* horizontal = view->ScrollBar(B_HORIZONTAL);
+		BScrollBar* vertical = view->ScrollBar(B_VERTICAL);
+		if (auto* scrollView = dynamic_cast<BScrollView*>(view)) {
+			horizontal = scrollView->ScrollBar(B_HORIZONTAL);
+			vertical = scrollView->ScrollBar(B_VERTICAL);
+		}
+		if (auto* bar = dynamic_cast<BScrollBar*>(view)) {
+			// A plain wheel turns a horizontal bar too.
+			bar->ScrollByWheel(bar->Orientation() == B_VERTICAL ? dy : (dx != 0 ? dx : dy));
+			return;
+		}
+		if (vertical == nullptr && horizontal == nullptr)
+			continue;
+		if (vertical != nullptr && dy != 0)
+			vertical->ScrollByWheel(dy);
+		if (horizontal != nullptr && (dx != 0 || vertical == nullptr))
+			horizontal->ScrollByWheel(dx != 0 ? dx : dy);
+		return;
 	}
 }
 

@@ -136,6 +136,7 @@ private:
 	void HandleMouseDown(BMessage* message);
 	void HandleMouseUp(BMessage* message);
 	void HandleMouseMoved(BMessage* message);
+	void HandleWheel(BMessage* message);
 	void HandleKeyDown(BMessage* message);
 	void HandleKeyUp(BMessage* message);
 	void HandleResized(BMessage* message);

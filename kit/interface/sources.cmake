@@ -8,10 +8,14 @@ set(KIT_INTERFACE_SOURCES
   interface/Font.cpp
   interface/GeometryFields.cpp
   interface/InterfaceDefs.cpp
+  interface/ListItem.cpp
+  interface/ListView.cpp
   interface/Picture.cpp
   interface/RadioButton.cpp
   interface/Region.cpp
   interface/Screen.cpp
+  interface/ScrollBar.cpp
+  interface/ScrollView.cpp
   interface/StringView.cpp
   interface/View.cpp
   interface/Window.cpp

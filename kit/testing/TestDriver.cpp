@@ -202,6 +202,22 @@ bool TestDriver::Release(BWindow* window, BPoint where) const
 	return PostMouse(window, B_MOUSE_UP, where, 0, 0) && Sync(window);
 }
 
+bool TestDriver::Wheel(BWindow* window, BPoint where, float dy, float dx) const
+{
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	if (display == nullptr)
+		return false;
+	uint32 buttons = 0;
+	display->GetPointer(window->DisplayId(), nullptr, &buttons);
+	display->SetPointer(window->DisplayId(), where, buttons);
+	BMessage message(B_MOUSE_WHEEL_CHANGED);
+	message.AddInt64("when", system_time());
+	AddPoint(&message, "where", where);
+	message.AddFloat("be:wheel_delta_x", dx);
+	message.AddFloat("be:wheel_delta_y", dy);
+	return BMessenger(window).SendMessage(&message) == B_OK && Sync(window);
+}
+
 bool TestDriver::PostKey(BWindow* window, const char* bytes, uint32 modifiers) const
 {
 	BMessenger target(window);

@@ -61,6 +61,8 @@ public:
 	bool Press(BWindow* window, BPoint where) const; // the button goes down and stays
 	bool MoveTo(BWindow* window, BPoint where) const;
 	bool Release(BWindow* window, BPoint where) const;
+	// Turns the mouse wheel by `dy` notches (positive: down) over a point.
+	bool Wheel(BWindow* window, BPoint where, float dy, float dx = 0) const;
 	// Types UTF-8 text, one key per character.
 	bool Type(BWindow* window, const char* text) const;
 	// One key: a character or a special key's byte (B_TAB, B_ENTER, ...).

@@ -15,6 +15,8 @@
 // Messages posted (fields in parentheses; points in the window's coordinates):
 //   B_MOUSE_DOWN ("when" int64, "where" point, "buttons", "modifiers", "clicks" int32)
 //   B_MOUSE_UP, B_MOUSE_MOVED ("when", "where", "buttons", "modifiers")
+//   B_MOUSE_WHEEL_CHANGED ("when", "where", "be:wheel_delta_x", "be:wheel_delta_y"
+//     float: notches, positive down and right)
 //   B_KEY_DOWN, B_KEY_UP ("when", "bytes" string, "byte" int8 per byte, "key",
 //     "modifiers", "raw_char" int32)
 //   B_WINDOW_RESIZED ("width", "height" float: Width() and Height() of the new bounds)

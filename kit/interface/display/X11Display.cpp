@@ -496,8 +496,11 @@ void X11Display::HandleEvent(xcb_generic_event_t* event)
 void X11Display::HandleButton(xcb_button_press_event_t* event, bool press)
 {
 	uint32 bit = ButtonBit(event->detail);
-	if (bit == 0)
-		return; // wheel buttons: scrolling comes with the scroll bars
+	if (bit == 0) {
+		if (press)
+			HandleWheel(event);
+		return;
+	}
 	std::lock_guard<std::mutex> lock(fLock);
 	int32 id;
 	Window* window = FindByXid(event->event, &id);
@@ -522,6 +525,40 @@ void X11Display::HandleButton(xcb_button_press_event_t* event, bool press)
 		window->lastPressButton = event->detail;
 		message.AddInt32("clicks", window->clicks);
 	}
+	window->target.SendMessage(&message);
+}
+
+void X11Display::HandleWheel(xcb_button_press_event_t* event)
+{
+	// Buttons 4 and 5 turn the wheel up and down, 6 and 7 left and right.
+	float dx = 0;
+	float dy = 0;
+	switch (event->detail) {
+	case 4:
+		dy = -1;
+		break;
+	case 5:
+		dy = 1;
+		break;
+	case 6:
+		dx = -1;
+		break;
+	case 7:
+		dx = 1;
+		break;
+	default:
+		return;
+	}
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->event, &id);
+	if (window == nullptr)
+		return;
+	BMessage message(B_MOUSE_WHEEL_CHANGED);
+	message.AddInt64("when", system_time());
+	AddPoint(&message, "where", BPoint(event->event_x, event->event_y));
+	message.AddFloat("be:wheel_delta_x", dx);
+	message.AddFloat("be:wheel_delta_y", dy);
 	window->target.SendMessage(&message);
 }
 

@@ -64,6 +64,7 @@ private:
 	void EventLoop();
 	void HandleEvent(xcb_generic_event_t* event);
 	void HandleButton(xcb_button_press_event_t* event, bool press);
+	void HandleWheel(xcb_button_press_event_t* event);
 	void HandleMotion(xcb_motion_notify_event_t* event);
 	void HandleKey(xcb_key_press_event_t* event, bool press);
 	void HandleConfigure(xcb_configure_notify_event_t* event);
