@@ -208,7 +208,12 @@ TEST_F(ListViewTest, ChangesByTheProgramKeepSelectionAndBar)
 	EXPECT_EQ(notices[1].indices, std::vector<int32>{});
 
 	BAutolock lock(fWindow);
-	fList->MakeEmpty();
+	std::vector<BListItem*> items;
+	for (int32 i = 0; i < fList->CountItems(); i++)
+		items.push_back(fList->ItemAt(i));
+	fList->MakeEmpty(); // the items stay the caller's
+	for (BListItem* item : items)
+		delete item;
 	float max = -1;
 	fList->ScrollBar(B_VERTICAL)->GetRange(nullptr, &max);
 	EXPECT_EQ(max, 0);
