@@ -4,8 +4,8 @@
 # As root it calls apt-get directly, otherwise through sudo.
 set -euo pipefail
 
-# The compiler and the X11, keyboard, drawing and text libraries with the font.
-build_pkgs=(build-essential cmake pkg-config libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
+# The compiler and the X11 (with XFixes for the clipboard), keyboard, drawing and text libraries with the font.
+build_pkgs=(build-essential cmake pkg-config libxcb1-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
   libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
 # The word list the bundled dictionary is made from.
 run_pkgs=(wamerican-large)

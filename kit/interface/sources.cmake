@@ -23,4 +23,5 @@ set(KIT_INTERFACE_SOURCES
   interface/display/DisplayBackend.cpp
   interface/display/OffscreenDisplay.cpp
   interface/display/TextEngine.cpp
+  interface/display/X11Clipboard.cpp
   interface/display/X11Display.cpp)

@@ -9,6 +9,7 @@
 #include "kit/app/Message.h"
 #include "kit/interface/GeometryFields.h"
 #include "kit/interface/display/OffscreenDisplay.h"
+#include "kit/interface/display/X11Clipboard.h"
 #include "kit/interface/display/X11Display.h"
 
 namespace {
@@ -30,6 +31,12 @@ void OpenOnce()
 		return;
 	}
 	sDisplay = X11Display::Connect(&sOpenError);
+	// The system clipboard follows the display: offscreen it stays the
+	// store inside the process.
+	if (sDisplay != nullptr) {
+		if (X11Clipboard* clipboard = X11Clipboard::Connect())
+			SystemClipboard::Install(clipboard);
+	}
 }
 
 } // namespace

@@ -21,67 +21,9 @@
 #include <xcb/xcb.h>
 
 #include "kit/kernel/OS.h"
-
-extern char** environ;
+#include "tests/kit/interface/XvfbServer.h"
 
 namespace {
-
-constexpr bigtime_t kBound = 10000000; // for each wait on another process
-
-// A child process with its own environment additions; killed on destruction.
-class Child {
-public:
-	bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-		posix_spawn_file_actions_t* actions = nullptr)
-	{
-		std::vector<std::string> environment;
-		for (char** e = environ; *e != nullptr; e++) {
-			if (strncmp(*e, "KIT_DISPLAY=", 12) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
-				environment.push_back(*e);
-		}
-		environment.insert(environment.end(), env.begin(), env.end());
-		std::vector<char*> argv;
-		for (const std::string& a : args)
-			argv.push_back(const_cast<char*>(a.c_str()));
-		argv.push_back(nullptr);
-		std::vector<char*> envp;
-		for (const std::string& e : environment)
-			envp.push_back(const_cast<char*>(e.c_str()));
-		envp.push_back(nullptr);
-		return posix_spawnp(&fPid, argv[0], actions, nullptr, argv.data(), envp.data()) == 0;
-	}
-	~Child()
-	{
-		if (fPid > 0) {
-			kill(fPid, SIGTERM);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
-	// True once the child has ended (it is then reaped, never signalled).
-	bool Exited()
-	{
-		if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
-			fPid = -1;
-		return fPid <= 0;
-	}
-
-private:
-	pid_t fPid = -1;
-};
-
-// Runs a command to its end (bounded by `timeout` in the command) and gives its output.
-std::string RunCommand(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[256];
-	while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-		output += buffer;
-	pclose(pipe);
-	return output;
-}
 
 // The root window's pixels in a rectangle, as 0xRRGGBB values.
 std::vector<uint32_t> Screenshot(const std::string& display, int x, int y, int width, int height)
@@ -112,40 +54,11 @@ class GalleryX11Test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && echo yes") != "yes\n")
-			GTEST_SKIP() << "Xvfb or xdotool is not installed: the X11 test cannot run";
-		// A display number of our own, away from the low numbers that
-		// desktops and other test runs take; a busy one makes Xvfb exit.
-		int first = 100 + int(getpid() % 400);
-		for (int attempt = 0; attempt < 5 && fDisplay.empty(); attempt++)
-			StartServer(first + attempt);
-		if (fDisplay.empty())
+		if (RunCommand("command -v xdotool >/dev/null && echo yes") != "yes\n")
+			GTEST_SKIP() << "xdotool is not installed: the X11 test cannot run";
+		if (!fServer.Start())
 			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
-	}
-
-	void StartServer(int number)
-	{
-		fXvfb = std::make_unique<Child>();
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-		std::string display = ":" + std::to_string(number);
-		bool started = fXvfb->Start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &actions);
-		posix_spawn_file_actions_destroy(&actions);
-		if (!started)
-			return;
-		for (bigtime_t waited = 0; waited < kBound / 2; waited += 50000) {
-			if (fXvfb->Exited())
-				return; // the number is taken
-			xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
-			bool accepting = xcb_connection_has_error(probe) == 0;
-			xcb_disconnect(probe);
-			if (accepting && !fXvfb->Exited()) {
-				fDisplay = display;
-				return;
-			}
-			snooze(50000);
-		}
+		fDisplay = fServer.Display();
 	}
 
 	std::string Xdotool(const std::string& args)
@@ -153,7 +66,7 @@ protected:
 		return RunCommand("DISPLAY=" + fDisplay + " timeout 10 xdotool " + args + " 2>/dev/null");
 	}
 
-	std::unique_ptr<Child> fXvfb;
+	XvfbServer fServer;
 	std::string fDisplay;
 };
 

@@ -1,0 +1,95 @@
+#include "tests/kit/interface/XvfbServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+bool Child::Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+	posix_spawn_file_actions_t* actions)
+{
+	std::vector<std::string> environment;
+	for (char** e = environ; *e != nullptr; e++) {
+		if (strncmp(*e, "KIT_DISPLAY=", 12) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
+			environment.push_back(*e);
+	}
+	environment.insert(environment.end(), env.begin(), env.end());
+	std::vector<char*> argv;
+	for (const std::string& a : args)
+		argv.push_back(const_cast<char*>(a.c_str()));
+	argv.push_back(nullptr);
+	std::vector<char*> envp;
+	for (const std::string& e : environment)
+		envp.push_back(const_cast<char*>(e.c_str()));
+	envp.push_back(nullptr);
+	return posix_spawnp(&fPid, argv[0], actions, nullptr, argv.data(), envp.data()) == 0;
+}
+
+Child::~Child()
+{
+	if (fPid > 0) {
+		kill(fPid, SIGTERM);
+		waitpid(fPid, nullptr, 0);
+	}
+}
+
+bool Child::Exited()
+{
+	if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
+		fPid = -1;
+	return fPid <= 0;
+}
+
+std::string RunCommand(const std::string& command)
+{
+	std::string output;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	char buffer[4096];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		output.append(buffer, count);
+	pclose(pipe);
+	return output;
+}
+
+bool XvfbServer::Start()
+{
+	if (RunCommand("command -v Xvfb >/dev/null && echo yes") != "yes\n")
+		return false;
+	// Xvfb chooses a free display number itself and writes it to the pipe
+	// once it accepts connections, so parallel runs never meet.
+	int report[2];
+	if (pipe2(report, O_CLOEXEC) != 0)
+		return false;
+	fXvfb = std::make_unique<Child>();
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_adddup2(&actions, report[1], 3);
+	bool started = fXvfb->Start(
+		{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &actions);
+	posix_spawn_file_actions_destroy(&actions);
+	close(report[1]);
+	std::string number;
+	for (bigtime_t start = system_time(); started && system_time() - start < kBound;) {
+		pollfd fd = {report[0], POLLIN, 0};
+		if (poll(&fd, 1, 100) <= 0)
+			continue;
+		char c;
+		if (read(report[0], &c, 1) != 1 || c == '\n')
+			break;
+		number += c;
+	}
+	close(report[0]);
+	if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+		return false;
+	fDisplay = ":" + number;
+	return true;
+}
