@@ -102,32 +102,25 @@ int16 CompareAccented(const char* a, const char* b)
 {
 	const uint8* x = reinterpret_cast<const uint8*>(a);
 	const uint8* y = reinterpret_cast<const uint8*>(b);
-	int result = 0;
-	for (;;) {
-		while (*x == *y) {
+	int caseOrder = 0;
+	for (;; x++, y++) {
+		if (*x == *y) {
 			if (*x == 0)
-				return int16(result);
-			x++;
-			y++;
+				return int16(caseOrder);
+			continue;
 		}
-		int difference;
-		bool foldable;
-		if (*x < 0x80 && *y < 0x80) {
-			difference = int(*x) - int(*y);
-			foldable = difference == 32 || difference == -32;
-		} else {
-			difference = int(CollationWeights[*x]) - int(CollationWeights[*y]);
-			foldable = AreCasePartners(*x, *y);
+		if (AreCasePartners(*x, *y)) {
+			// Remembered, and deciding only when the words are otherwise
+			// equal: the first case difference, upper case first.
+			if (caseOrder == 0) {
+				bool ascii = *x < 0x80 && *y < 0x80;
+				caseOrder = ascii ? int(*x) - int(*y) : int(CollationWeights[*x]) - int(CollationWeights[*y]);
+			}
+			continue;
 		}
-		if (result != difference && result != -difference) {
-			if (foldable)
-				result = difference;
-			else
-				result = int(CollationWeights[ToUpperByte(*x)]) - int(CollationWeights[ToUpperByte(*y)]);
-		}
-		if (!foldable || *x == 0 || *y == 0)
-			return int16(result);
-		x++;
-		y++;
+		int order = int(CollationWeights[ToUpperByte(*x)]) - int(CollationWeights[ToUpperByte(*y)]);
+		// Bytes without a weight (the end of a word among them) sort
+		// before every letter, among themselves by their value.
+		return int16(order != 0 ? order : int(*x) - int(*y));
 	}
 }

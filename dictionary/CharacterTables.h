@@ -33,5 +33,8 @@ bool AreCasePartners(uint8 a, uint8 b);
 bool IsUpperWithPartner(uint8 b);
 
 // The word comparison of dictionaries whose language is not 1: negative
-// when a sorts before b, 0 only for equal strings.
+// when a sorts before b, 0 only for equal strings. A total order: the bytes
+// by the weight of their upper-case form (bytes without a weight first,
+// among themselves by value), then the first difference between case
+// partners, upper case first.
 int16 CompareAccented(const char* a, const char* b);

@@ -54,7 +54,11 @@ void RepairKey()
 	int32 z = FindKey(first, &exact);
 	if (exact && EntryPageAt(z) == gDict.currentPage)
 		return;
+	// The page's own entry decides, by its key's bytes, not what a search
+	// for the first word happens to find.
 	int32 entry = FindEntryOfPage(gDict.currentPage);
+	if (entry >= 0 && strcmp(reinterpret_cast<const char*>(gDict.KeyArea()) + entry + 3, first) == 0)
+		return;
 	if (entry >= 0) {
 		RemoveKey(entry);
 		InsertKeySorted(first);

@@ -11,7 +11,6 @@
 #include "dictionary/DictStore.h"
 #include "kit/storage/Node.h"
 #include "kit/storage/NodeInfo.h"
-#include "kit/support/Autolock.h"
 #include "kit/support/ByteOrder.h"
 
 namespace {
@@ -29,34 +28,10 @@ bool StreamFits(const std::string& text, RawPage* raw)
 	return EncodePage(text.data(), int32(text.size()), raw) == 0 && raw->pageUsed <= kBuilderPageFill;
 }
 
-// The collation counts any two bytes 32 apart as a case difference, so it
-// is not a total order (rounce < rouse < roué < rounce) and cannot be
-// sorted with. The words are sorted by a strict total order close to it:
-// bytes with ASCII letter case folded, then the first case difference,
-// upper case first. Where a lookup then cannot find a word, the accented
-// word that hides it (or the word itself) is left out.
-uint8 SortWeight(uint8 b)
-{
-	return (b >= 'a' && b <= 'z') ? uint8(b - 32) : b;
-}
-
+// The words in the order of the store's built-in collation.
 bool SortsBefore(const std::string& a, const std::string& b)
 {
-	size_t n = std::min(a.size(), b.size());
-	int caseOrder = 0;
-	for (size_t i = 0; i < n; i++) {
-		uint8 x = uint8(a[i]);
-		uint8 y = uint8(b[i]);
-		uint8 fx = SortWeight(x);
-		uint8 fy = SortWeight(y);
-		if (fx != fy)
-			return fx < fy;
-		if (caseOrder == 0 && x != y)
-			caseOrder = x < y ? -1 : 1;
-	}
-	if (a.size() != b.size())
-		return a.size() < b.size();
-	return caseOrder < 0;
+	return DictCompareForLanguage(1, a.c_str(), b.c_str()) < 0;
 }
 
 } // namespace
@@ -161,74 +136,6 @@ static status_t WriteDictionary(const char* path, const std::vector<std::string>
 	return B_OK;
 }
 
-// The words of `kept` (in file order) that a lookup in the file at `path`
-// does not find.
-bool IsAscii(const std::string& word)
-{
-	for (char c : word) {
-		if (uint8(c) >= 0x80)
-			return false;
-	}
-	return true;
-}
-
-// An accented word whose first byte from 0x80 up stands 32 above the byte
-// of `plain` at the same place, after the same beginning, is where the
-// collation's order and the sorted order part, and is what hides `plain`.
-bool Hides(const std::string& accented, const std::string& plain)
-{
-	for (size_t i = 0; i < accented.size() && i < plain.size(); i++) {
-		uint8 a = uint8(accented[i]);
-		uint8 p = uint8(plain[i]);
-		if (a >= 0x80)
-			return a - 32 == p || a - 32 == (p >= 'A' && p <= 'Z' ? p + 32 : p);
-		if (SortWeight(a) != SortWeight(p))
-			return false;
-	}
-	return false;
-}
-
-// Of the words a lookup could not find, plain ASCII words are kept and the
-// accented words that hide them are dropped instead; other lost words are
-// dropped themselves. Sorted by byte value.
-std::vector<std::string> ChooseWordsToDrop(const std::vector<std::string>& kept, const std::vector<std::string>& lost)
-{
-	std::vector<std::string> drop;
-	for (const std::string& word : lost) {
-		if (!IsAscii(word)) {
-			drop.push_back(word);
-			continue;
-		}
-		bool found = false;
-		for (const std::string& other : kept) {
-			if (!IsAscii(other) && Hides(other, word)) {
-				drop.push_back(other);
-				found = true;
-			}
-		}
-		if (!found)
-			drop.push_back(word);
-	}
-	std::sort(drop.begin(), drop.end());
-	drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
-	return drop;
-}
-
-std::vector<std::string> WordsNotFound(const char* path, const std::vector<std::string>& kept)
-{
-	std::vector<std::string> lost;
-	BAutolock lock(DictStoreLock);
-	if (DictOpenFile(path, DICT_READ_ONLY, nullptr) != DICT_OPEN_OK)
-		return lost;
-	for (const std::string& word : kept) {
-		int32 pos;
-		if (!DictLookup(word.c_str(), pos))
-			lost.push_back(word);
-	}
-	DictClose();
-	return lost;
-}
-
 status_t BuildDictionaryFile(const char* path, std::vector<std::string> words, DictBuildResult* result,
 	std::string* message)
 {
@@ -246,29 +153,12 @@ status_t BuildDictionaryFile(const char* path, std::vector<std::string> words, D
 	}
 	std::sort(kept.begin(), kept.end(), SortsBefore);
 	kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-	for (int round = 0;; round++) {
-		if (kept.empty()) {
-			*message = "no words to store";
-			return B_BAD_VALUE;
-		}
-		int32 pages = 0;
-		status_t status = WriteDictionary(path, kept, &pages, message);
-		if (status != B_OK)
-			return status;
-		std::vector<std::string> lost = WordsNotFound(path, kept);
-		if (lost.empty() || round == 8) {
-			result->words = int32(kept.size());
-			result->pages = pages;
-			return B_OK;
-		}
-		std::vector<std::string> drop = ChooseWordsToDrop(kept, lost);
-		std::vector<std::string> still;
-		for (std::string& word : kept) {
-			if (std::binary_search(drop.begin(), drop.end(), word))
-				result->unfindable.push_back(word);
-			else
-				still.push_back(std::move(word));
-		}
-		kept.swap(still);
+	if (kept.empty()) {
+		*message = "no words to store";
+		return B_BAD_VALUE;
 	}
+	status_t status = WriteDictionary(path, kept, &result->pages, message);
+	if (status == B_OK)
+		result->words = int32(kept.size());
+	return status;
 }

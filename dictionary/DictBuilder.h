@@ -21,15 +21,11 @@ struct DictBuildResult {
 	int32 words = 0;
 	int32 pages = 0;
 	std::vector<std::string> rejected;
-	// Words left out because a lookup could not find them where the order
-	// puts them (see SortsBefore in the source).
-	std::vector<std::string> unfindable;
 };
 
 // Writes the file at `path` (replacing it). B_OK or an error; *message says
-// what failed. Checks the file by looking up every word through the store,
-// which closes any open dictionary; the caller holds DictStoreLock or is
-// the only user of the store.
+// what failed. Every word kept is stored, in the order of the built-in
+// collation (language 1). Does not use the store.
 status_t BuildDictionaryFile(const char* path, std::vector<std::string> words, DictBuildResult* result,
 	std::string* message);
 

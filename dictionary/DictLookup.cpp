@@ -20,30 +20,36 @@ inline uint8 UpperAscii(uint8 b)
 	return (b >= 'a' && b <= 'z') ? uint8(b - 32) : b;
 }
 
-// The built-in collation. *decidedAt is the offset of the byte pair at
-// which the result was decided: the comparison read key and word up to and
-// including that offset, and nothing after it.
+// The built-in collation: the bytes compared with ASCII letter case folded
+// (a-z as A-Z, every other byte by its value, a prefix before the longer
+// word); among words that differ only in the case of ASCII letters, the
+// first such difference decides, upper case first. Only a letter and its
+// other case count as a case difference, so that the order is total and
+// a bisection finds every word whichever items it probes. *decidedAt is
+// the offset of the byte pair at which the result was decided: the
+// comparison read key and word up to and including that offset, and
+// nothing after it.
 inline int16 CompareBuiltIn(const uint8* key, const uint8* word, int32* decidedAt)
 {
-	int result = 0;
+	int caseOrder = 0;
 	for (int32 i = 0;; i++) {
 		uint8 k = key[i];
 		uint8 w = word[i];
 		if (k == w) {
 			if (k == 0) {
 				*decidedAt = i;
-				return int16(result);
+				return int16(caseOrder);
 			}
 			continue;
 		}
-		int difference = int(k) - int(w);
-		bool caseOnly = difference == 32 || difference == -32;
-		if (result != difference && result != -difference)
-			result = caseOnly ? difference : int(UpperAscii(k)) - int(UpperAscii(w));
-		if (!caseOnly || k == 0 || w == 0) {
+		uint8 foldedK = UpperAscii(k);
+		uint8 foldedW = UpperAscii(w);
+		if (foldedK != foldedW) {
 			*decidedAt = i;
-			return int16(result);
+			return int16(int(foldedK) - int(foldedW));
 		}
+		if (caseOrder == 0)
+			caseOrder = int(k) - int(w);
 	}
 }
 

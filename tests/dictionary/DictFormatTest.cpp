@@ -145,27 +145,91 @@ TEST_F(FormatTest, CaseMapsAndTables)
 	EXPECT_EQ(KeyPositions['g' - 'a'].column, 5);
 }
 
+std::string MacRoman(const char* utf8)
+{
+	std::string bytes;
+	EXPECT_TRUE(Utf8ToMacRoman(utf8, &bytes)) << utf8;
+	return bytes;
+}
+
+int Sign(int r)
+{
+	return (r > 0) - (r < 0);
+}
+
 TEST_F(FormatTest, Collations)
 {
+	// Words are given in UTF-8. The later pairs hold bytes 32 apart that are
+	// not a letter and its other case: they are ordered by their bytes at
+	// once, not remembered as a case difference.
 	struct Case {
 		const char* key;
 		const char* word;
 		int sign;
-	} cases[] = {
-		{"cat", "cats", -1}, {"Apple", "apple", -1}, {"abc", "ABD", -1}, {"!b", "Aa", 1}, {"cat", "cat", 0},
-		{"Paris", "paris", -1},
+	} builtIn[] = {
+		{"cat", "cats", -1}, {"Apple", "apple", -1}, {"abc", "ABD", -1}, {"cat", "cat", 0}, {"Paris", "paris", -1},
+		{"AbC", "aBc", -1}, {"aBc", "abC", -1}, {"!b", "Aa", -1}, {"éa", "nb", 1}, {"ña", "vb", 1},
+		{"'b", "Ga", -1}, {"MS's", "MSG", -1}, {"Åa", "ab", 1}, {"père", "pose", 1}, {"roué", "rounce", 1},
+		{"@b", "`a", -1}, {"[b", "{a", -1}, {"Äb", "äa", -1},
 	};
-	for (const Case& c : cases) {
-		int16 r = DictCompareForLanguage(1, c.key, c.word);
-		EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.key << " " << c.word;
+	for (const Case& c : builtIn) {
+		std::string key = MacRoman(c.key);
+		std::string word = MacRoman(c.word);
+		EXPECT_EQ(Sign(DictCompareForLanguage(1, key.c_str(), word.c_str())), c.sign) << c.key << " " << c.word;
+		EXPECT_EQ(Sign(DictCompareForLanguage(1, word.c_str(), key.c_str())), -c.sign) << c.word << " " << c.key;
 	}
+
 	SetupCharacterTables(2);
 	EXPECT_EQ(CompareAccented("cote", "Cote"), 32);
-	std::string cote, oHat, o;
-	Utf8ToMacRoman("côte", &cote);
-	Utf8ToMacRoman("Ô", &oHat);
+	std::string cote = MacRoman("côte");
+	std::string oHat = MacRoman("Ô");
 	EXPECT_EQ(CompareAccented(cote.c_str(), "cote"), CollationWeights[uint8(oHat[0])] - CollationWeights['O']);
 	EXPECT_GT(CompareAccented(cote.c_str(), "cote"), 0);
+	Case accented[] = {
+		{"!b", "Aa", -1}, {"'b", "Ga", 1}, {"Åb", "åa", 1}, {"Éa", "éb", -1}, {"éb", "Éa", 1},
+		{"a!", "a?", -1}, {"a?", "a!", 1}, {"cÔtE", "côte", -1}, {"Ab", "aB", -1},
+	};
+	for (const Case& c : accented) {
+		std::string key = MacRoman(c.key);
+		std::string word = MacRoman(c.word);
+		EXPECT_EQ(Sign(CompareAccented(key.c_str(), word.c_str())), c.sign) << c.key << " " << c.word;
+	}
+}
+
+// Both collations are total orders: over words of bytes that stand 32
+// apart, case pairs and bytes without a collation weight, every triple is
+// ordered consistently and 0 means equal bytes.
+TEST_F(FormatTest, CollationsAreTotalOrders)
+{
+	std::string alphabet = MacRoman("aAbBnNvVgGéÉñÅåäÄöÖ'!@`[{?-.0");
+	std::vector<std::string> words;
+	for (char x : alphabet) {
+		for (char y : std::string("aB'!")) {
+			words.push_back(std::string(1, x) + y);
+			words.push_back(std::string(1, y) + x);
+		}
+		words.push_back(std::string(1, x));
+	}
+	for (int16 language : {1, 2}) {
+		SetupCharacterTables(language);
+		auto compare = [&](const std::string& a, const std::string& b) {
+			return Sign(DictCompareForLanguage(language, a.c_str(), b.c_str()));
+		};
+		for (const std::string& a : words) {
+			for (const std::string& b : words) {
+				int ab = compare(a, b);
+				ASSERT_EQ(ab == 0, a == b) << language << ": " << a << " " << b;
+				ASSERT_EQ(compare(b, a), -ab) << language << ": " << a << " " << b;
+				if (ab >= 0)
+					continue;
+				for (const std::string& c : words) {
+					if (compare(b, c) < 0) {
+						ASSERT_LT(compare(a, c), 0) << language << ": " << a << " < " << b << " < " << c;
+					}
+				}
+			}
+		}
+	}
 }
 
 TEST(MacRomanTest, RoundTrip)

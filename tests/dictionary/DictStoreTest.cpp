@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 
 #include "dictionary/DictStoreInternal.h"
 #include "dictionary/DictVerify.h"
+#include "kit/support/MacRoman.h"
 #include "tests/dictionary/DictTestSupport.h"
 
 namespace {
@@ -146,6 +149,102 @@ TEST_F(StoreTest, EveryWordOfManyPagesIsFoundAndWalked)
 	int32 pos;
 	EXPECT_FALSE(DictLookup("x", pos));
 	EXPECT_EQ(DictCurrentPage(), DictLastPage());
+}
+
+// Random words of ASCII letters, marks and the accented bytes the store
+// accepts, many of them 32 apart from a letter or from each other.
+std::string RandomWord(std::mt19937& random)
+{
+	static const std::string bytes = std::string("aAbBeEnNoOsSvVyYzZ'-.!@`[{") + "\x80\x81\x83\x85\x8A\x8C\x8E"
+		"\x8F\x96\x99\x9A\x9F\xA7\xAE\xBE\xCA\xCE\xCF";
+	std::uniform_int_distribution<size_t> length(1, 9);
+	std::uniform_int_distribution<size_t> pick(0, bytes.size() - 1);
+	std::string word;
+	for (size_t n = length(random); word.size() < n;)
+		word += bytes[pick(random)];
+	return word;
+}
+
+// Whatever is added and deleted, and wherever pages split, every word in the
+// dictionary is found and no other, before and after the file is reopened.
+TEST_F(StoreTest, RandomAddsAndDeletesLeaveEveryWordFindable)
+{
+	std::mt19937 random(20261218);
+	std::set<std::string> stored;
+	std::vector<std::string> initial;
+	for (int i = 0; i < 400; i++)
+		initial.push_back(RandomWord(random));
+	std::string path = Build("random.lxqd", initial);
+	stored.insert(initial.begin(), initial.end());
+	Open(path);
+	int16 pagesBefore = DictLastPage();
+	auto expectFound = [&](const char* when) {
+		int32 pos;
+		for (const std::string& word : stored)
+			ASSERT_TRUE(DictLookup(word.c_str(), pos)) << when << ": " << word;
+	};
+	for (int round = 0; round < 6; round++) {
+		for (int i = 0; i < 800; i++) {
+			std::string word = RandomWord(random);
+			DictAddWord(word.c_str());
+			stored.insert(word);
+		}
+		// Delete about one word in eight, first words of pages among them.
+		std::vector<std::string> gone;
+		std::uniform_int_distribution<int> oneIn(0, 7);
+		for (const std::string& word : stored) {
+			if (oneIn(random) == 0)
+				gone.push_back(word);
+		}
+		for (const std::string& word : gone) {
+			int32 pos;
+			ASSERT_TRUE(DictLookup(word.c_str(), pos)) << "before deleting: " << word;
+			DictDeleteWord(word.c_str(), pos);
+			stored.erase(word);
+			ASSERT_FALSE(DictLookup(word.c_str(), pos)) << "after deleting: " << word;
+		}
+		ASSERT_NO_FATAL_FAILURE(expectFound("after changes"));
+	}
+	EXPECT_GT(DictLastPage(), pagesBefore + 10);
+	DictClose();
+	EXPECT_EQ(Verify(path), "ok");
+	Open(path);
+	ASSERT_NO_FATAL_FAILURE(expectFound("reopened"));
+	std::vector<std::string> walked = WalkAll();
+	EXPECT_EQ(std::set<std::string>(walked.begin(), walked.end()), stored);
+	EXPECT_EQ(walked.size(), stored.size());
+}
+
+// Accented words of the bundled list and the words next to them in its
+// order (UTF-8): where bytes 32 apart were taken for a case pair, lookups
+// missed a third of these and the builder left them out.
+TEST_F(StoreTest, TheBuilderKeepsAndFindsEveryWord)
+{
+	const char* utf8[] = {
+		"Aurangabad", "Aurangabad's", "Composite", "Counselor", "Counselor's", "Couéism", "Couéism's", "LP's",
+		"LPG", "MS's", "MSG's", "Msgr", "OHG", "Porfirio", "Porfirio's", "PyTorch", "PyTorch's", "Pôrto",
+		"Pôrto's", "Roundhead", "Roundhead's", "Saône", "Saône's", "Trossachs", "Trotski", "aunty", "aunty's",
+		"aïoli", "components", "compony", "comport", "compère", "compèred", "compères", "compèring",
+		"councilwoman's", "councilwomen", "galoots", "galop", "galore", "galosh", "galoshes", "galère", "galères",
+		"porcupine's", "porcupines", "pyrrhuloxias", "pyrrolidine", "père", "roué", "roué's", "say's", "sayings",
+		"sayonara", "sayonaras", "tropospheres", "tropospheric", "très",
+	};
+	std::vector<std::string> words;
+	for (const char* word : utf8) {
+		words.emplace_back();
+		ASSERT_TRUE(Utf8ToMacRoman(word, &words.back())) << word;
+	}
+	std::string path = PathOf("kept.lxqd");
+	DictBuildResult result;
+	ASSERT_TRUE(BuildTestDictionary(path, words, &result));
+	EXPECT_EQ(result.words, int32(words.size()));
+	EXPECT_TRUE(result.rejected.empty());
+	EXPECT_EQ(Verify(path), "ok");
+	Open(path, DICT_READ_ONLY);
+	for (const std::string& word : words) {
+		int32 pos;
+		EXPECT_TRUE(DictLookup(word.c_str(), pos)) << MacRomanToUtf8(word);
+	}
 }
 
 TEST_F(StoreTest, BlockCache)

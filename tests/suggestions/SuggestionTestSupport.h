@@ -43,7 +43,7 @@ protected:
 		std::string path = fFolder->PathOf("fixture.lxqd");
 		DictBuildResult result;
 		ASSERT_TRUE(BuildTestDictionary(path, words, &result));
-		ASSERT_TRUE(result.rejected.empty() && result.unfindable.empty());
+		ASSERT_TRUE(result.rejected.empty());
 		ASSERT_TRUE(OpenTestDictionary(path, DICT_READ_ONLY));
 	}
 

@@ -24,9 +24,12 @@ lookup() {
     || fail "$what: $((total - matching)) of $total words, such as $(awk -F'\t' -v status="$status" '$NF != status' "$out" | head -3 | tr '\n' ' ')"
 }
 
-# Every stored word is found (the words the build left out are on its stderr).
+# Every stored word is found.
 "$lxq" dict dump "$dict" >"$work/words" || fail "dump"
 [ "$(wc -l <"$work/words")" -gt 100000 ] || fail "dump lists too few words"
+# Every distinct word of the list is kept.
+[ "$(wc -l <"$work/words")" -eq "$(LC_ALL=C sort -u "$list" | grep -c .)" ] ||
+  fail "the build left words out: $(head -3 "$work/build.err" | tr '\n' ' ')"
 lookup "$work/words" found "stored words not found"
 
 # Thousands of new words, added and then half deleted, each step reopened.

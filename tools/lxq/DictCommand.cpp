@@ -125,9 +125,6 @@ int Build(const char* list, const char* out)
 	status_t status = BuildDictionaryFile(out, words, &result, &message);
 	for (const std::string& rejected : result.rejected)
 		fprintf(stderr, "lxq: \"%s\" cannot be stored in a dictionary; left out\n", MacRomanToUtf8(rejected).c_str());
-	for (const std::string& lost : result.unfindable)
-		fprintf(stderr, "lxq: \"%s\" cannot be found by a lookup in this order; left out\n",
-			MacRomanToUtf8(lost).c_str());
 	if (status != B_OK) {
 		fprintf(stderr, "lxq: %s: %s\n", out, message.c_str());
 		return 1;
@@ -135,7 +132,7 @@ int Build(const char* list, const char* out)
 	if (!message.empty())
 		fprintf(stderr, "lxq: %s: %s\n", out, message.c_str());
 	printf("%s: %d words in %d pages (%d left out)\n", out, int(result.words), int(result.pages),
-		int(leftOut + int32(result.rejected.size() + result.unfindable.size())));
+		int(leftOut + int32(result.rejected.size())));
 	return 0;
 }
 
