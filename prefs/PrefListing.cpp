@@ -10,6 +10,7 @@
 #include "kit/storage/Path.h"
 #include "prefs/PrefPaths.h"
 #include "prefs/PrefRecords.h"
+#include "prefs/PrefSetFile.h"
 #include "prefs/PrefsOwn.h"
 
 // Listings of applications, of an application's sets and of a set's items.
@@ -58,10 +59,24 @@ bool IsPlainFile(const std::string& path)
 	return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether `name`, one of the sorted `entries` of a folder, is the temporary
+// file of a save of another entry (under way, or left by a killed process).
+bool IsSaveTemporary(const std::string& name, const std::vector<std::string>& entries)
+{
+	constexpr size_t kDecoration = 8; // "." before the leaf, "." and six after
+	if (name.size() <= kDecoration)
+		return false;
+	std::string leaf = name.substr(1, name.size() - kDecoration);
+	return IsSaveTemporaryOf(name, leaf) && std::binary_search(entries.begin(), entries.end(), leaf);
+}
+
 // Every plain file below `folder`, depth first, by its path relative to `top`.
 void CollectSetFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>* names)
 {
-	for (const std::string& name : FolderEntries(folder)) {
+	std::vector<std::string> entries = FolderEntries(folder);
+	for (const std::string& name : entries) {
+		if (IsSaveTemporary(name, entries))
+			continue;
 		std::string path = folder + "/" + name;
 		if (IsFolder(path))
 			CollectSetFiles(path, prefix + name + "/", names);

@@ -5,9 +5,22 @@
 // Locks: prefsLock ("prefs sem") guards the list of applications, every
 // application's list of sets and every set's message; transLock ("prefs trans
 // sem") guards the transaction records. Both are semaphores that exist from
-// the first PREFInit to the moment the last application goes away. When both
-// are needed, prefsLock is taken first; a file's node lock (a transaction) is
-// always taken after prefsLock, never before it.
+// the first PREFInit to the moment the last application goes away. Between
+// processes a set is guarded by its file's node lock, held by a transaction
+// (PrefTransactions.h); saves replace the file by a rename and keep it locked
+// throughout.
+//
+// Lock order, outermost first:
+//   1. prefsLock
+//   2. a set file's node lock (a transaction), taken and waited for only
+//      with prefsLock held
+//   3. transLock, held only for moments: nothing is waited for under it
+// The registry's and the semaphores' own mutexes (PrefRecords.cpp) come
+// last and are never held while anything else is taken. The one break of
+// the order is a caller's own PREFBeginTransaction, which holds a node lock
+// without prefsLock: should another thread meanwhile wait for that file
+// under prefsLock (saving, reloading or freeing the set), the holder's next
+// PREF call other than PREFEndTransaction waits for ever.
 //
 // Handles that callers give back are looked up in a registry of live records
 // before they are used, so a stale or made-up handle is refused with

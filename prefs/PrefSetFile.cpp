@@ -2,14 +2,20 @@
 
 // The layout is described in PrefSetFile.h.
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "kit/app/Message.h"
+#include "kit/kernel/NodeLock.h"
+#include "kit/storage/SafeFileWriter.h"
 
 namespace prefs_private {
 
@@ -32,21 +38,14 @@ ssize_t ReadAt(int fd, void* buffer, size_t size, off_t offset)
 	return ssize_t(done);
 }
 
-bool WriteAt(int fd, const void* buffer, size_t size, off_t offset)
-{
-	size_t done = 0;
-	while (done < size) {
-		ssize_t put = pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + off_t(done));
-		if (put < 0 && errno == EINTR)
-			continue;
-		if (put <= 0)
-			return false;
-		done += size_t(put);
-	}
-	return true;
-}
-
 } // namespace
+
+bool IsFileAtPath(int fd, const std::string& path)
+{
+	struct stat open, named;
+	return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev
+		&& open.st_ino == named.st_ino;
+}
 
 status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message)
 {
@@ -98,8 +97,9 @@ status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message)
 	return B_OK;
 }
 
-status_t WriteSetFile(int fd, const BMessage& message)
+status_t WriteSetFile(const std::string& path, const BMessage& message, int* lockedFd)
 {
+	*lockedFd = -1;
 	ssize_t size = message.FlattenedSize();
 	if (size < 0 || size > INT32_MAX)
 		return B_NO_MEMORY;
@@ -114,9 +114,62 @@ status_t WriteSetFile(int fd, const BMessage& message)
 	status_t status = message.Flatten(bytes.data() + sizeof(length), size);
 	if (status != B_OK)
 		return status;
-	if (!WriteAt(fd, bytes.data(), bytes.size(), 0))
+
+	SafeFileWriter writer(path.c_str());
+	if (writer.InitCheck() != B_OK)
 		return B_IO_ERROR;
-	return B_OK;
+	// The new file is locked before it takes the set file's place, and the
+	// lock outlives the writer's own descriptor in `kept`: no other process
+	// can take the set between the rename and the end of our transaction.
+	if (_klock_node_(writer.FileDescriptor()) != B_OK)
+		return B_IO_ERROR;
+	int kept = fcntl(writer.FileDescriptor(), F_DUPFD_CLOEXEC, 0);
+	if (kept < 0)
+		return B_IO_ERROR;
+	status = writer.Write(bytes.data(), bytes.size());
+	if (status == B_OK)
+		status = writer.Commit();
+	// Commit may fail after the rename (flushing the folder); the new file is
+	// in place then all the same.
+	if (IsFileAtPath(kept, path))
+		*lockedFd = kept;
+	else
+		close(kept);
+	return status == B_OK ? B_OK : B_IO_ERROR;
+}
+
+bool IsSaveTemporaryOf(const std::string& name, const std::string& leaf)
+{
+	// "." leaf "." and six letters or digits.
+	constexpr size_t kSuffixLength = 6;
+	if (name.size() != leaf.size() + 2 + kSuffixLength || name[0] != '.'
+		|| name.compare(1, leaf.size(), leaf) != 0 || name[1 + leaf.size()] != '.')
+		return false;
+	for (size_t i = name.size() - kSuffixLength; i < name.size(); i++) {
+		if (!isalnum(static_cast<unsigned char>(name[i])))
+			return false;
+	}
+	return true;
+}
+
+void RemoveLeftSaveTemporaries(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return;
+	std::string folder = path.substr(0, slash);
+	std::string leaf = path.substr(slash + 1);
+	DIR* dir = opendir(folder.c_str());
+	if (dir == nullptr)
+		return;
+	std::vector<std::string> left;
+	while (struct dirent* entry = readdir(dir)) {
+		if (IsSaveTemporaryOf(entry->d_name, leaf))
+			left.push_back(folder + "/" + entry->d_name);
+	}
+	closedir(dir);
+	for (const std::string& each : left)
+		unlink(each.c_str());
 }
 
 } // namespace prefs_private

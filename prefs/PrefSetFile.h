@@ -5,9 +5,18 @@
 // Layout, in the machine's byte order:
 //   int32   length          bytes of the flattened message that follow
 //   char    message[length] the set's BMessage, as BMessage::Flatten makes it
-//   ...                     bytes left from an earlier, longer save; ignored
-// A file of fewer than 4 bytes is an empty set. Files are written from their
-// start and never shortened.
+//   ...                     anything after the message is ignored (files
+//                           written in place by earlier versions kept the
+//                           tail of a longer save)
+// A file of fewer than 4 bytes is an empty set.
+//
+// A save replaces the file whole (SafeFileWriter: a temporary file
+// ".<name>.XXXXXX" in the same folder, fsync, rename, folder fsync), so that
+// at any instant of a crash the file is the old set or the new one. The
+// writer holds the set file's node lock throughout: it locks the temporary
+// file before the rename and hands that descriptor to its transaction.
+
+#include <string>
 
 #include "kit/support/SupportDefs.h"
 
@@ -25,7 +34,23 @@ enum SetReadMode {
 // is left as it was.
 status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message);
 
-// Writes `message` at the start of `fd`. A short write gives B_IO_ERROR.
-status_t WriteSetFile(int fd, const BMessage& message);
+// Replaces the file at `path` with `message`. Errors of the file system give
+// B_IO_ERROR, a message too large to flatten B_NO_MEMORY; the file is then
+// as it was. Whenever the new file is in place, *lockedFd is a descriptor of
+// it that holds its node lock, for the caller's transaction; else -1.
+status_t WriteSetFile(const std::string& path, const BMessage& message, int* lockedFd);
+
+// Whether the open file `fd` is the file that `path` names now: a save or a
+// removal may have put another file there, or none, since it was opened.
+bool IsFileAtPath(int fd, const std::string& path);
+
+// Whether `name` is the temporary file of a save of the set file `leaf` in
+// the same folder.
+bool IsSaveTemporaryOf(const std::string& name, const std::string& leaf);
+
+// Removes the temporary files that saves of the set file at `path` left when
+// they were killed. Only for the holder of the set's transaction: no other
+// save of it can be under way.
+void RemoveLeftSaveTemporaries(const std::string& path);
 
 } // namespace prefs_private

@@ -252,7 +252,7 @@ status_t InSetTransaction(PrefSet* set, Work work)
 	status = PREFBeginTransaction(set, &transaction);
 	if (status != B_OK)
 		return status;
-	status = work(transaction->fd);
+	status = work(transaction);
 	PREFEndTransaction(transaction);
 	return status;
 }
@@ -261,12 +261,22 @@ status_t InSetTransaction(PrefSet* set, Work work)
 
 status_t SaveSet(PrefSet* set)
 {
-	return InSetTransaction(set, [set](int fd) { return WriteSetFile(fd, set->message); });
+	return InSetTransaction(set, [set](PrefTransaction* transaction) {
+		// A holder of the transaction is the only saver of this set.
+		RemoveLeftSaveTemporaries(set->path);
+		int lockedFd = -1;
+		status_t status = WriteSetFile(set->path, set->message, &lockedFd);
+		if (lockedFd >= 0)
+			ReplaceTransactionFile(transaction, lockedFd);
+		return status;
+	});
 }
 
 status_t ReloadSet(PrefSet* set)
 {
-	return InSetTransaction(set, [set](int fd) { return ReadSetFile(fd, kReloadRead, &set->message); });
+	return InSetTransaction(set, [set](PrefTransaction* transaction) {
+		return ReadSetFile(transaction->fd, kReloadRead, &set->message);
+	});
 }
 
 status_t DisposeSet(PrefSet** setPointer)

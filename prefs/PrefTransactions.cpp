@@ -8,6 +8,7 @@
 
 #include "kit/kernel/NodeLock.h"
 #include "prefs/PrefRecords.h"
+#include "prefs/PrefSetFile.h"
 #include "prefs/PrefsOwn.h"
 
 namespace prefs_private {
@@ -67,8 +68,15 @@ status_t BeginTransaction(PrefSet* set, PrefTransaction** outTransaction)
 		fd = OpenSetFile(path, &status);
 		if (fd < 0 && status != B_BUSY)
 			return status;
-		if (fd >= 0 && _klock_node_(fd) == B_OK)
-			break;
+		if (fd >= 0 && _klock_node_(fd) == B_OK) {
+			if (IsFileAtPath(fd, path))
+				break;
+			// A save replaced the file (or a removal took it) while we
+			// waited: the lock we got guards nothing. Lock the file that is
+			// there now.
+			close(fd);
+			continue;
+		}
 		if (fd >= 0)
 			close(fd);
 		snooze(RetryPause());
@@ -120,6 +128,16 @@ status_t EndTransaction(PrefTransaction* transaction)
 	}
 	UnlockTransactions();
 	return B_OK;
+}
+
+void ReplaceTransactionFile(PrefTransaction* transaction, int fd)
+{
+	bool locked = LockTransactions() == B_OK;
+	int old = transaction->fd;
+	transaction->fd = fd;
+	if (locked)
+		UnlockTransactions();
+	close(old);
 }
 
 void CloseSetTransaction(PrefSet* set)

@@ -100,28 +100,24 @@ TEST_F(PrefsTest, TwoLoadsShareOneSetUntilTheLastDispose)
 	EXPECT_EQ(PREFDisposeSet(&kept), B_BAD_VALUE);
 }
 
-TEST_F(PrefsTest, SmallerSaveOverLargerFileLeavesTailThatLoadIgnores)
+TEST_F(PrefsTest, LoadIgnoresATailAfterTheMessageAndSaveReplacesTheWholeFile)
 {
+	// A file written in place over a longer one keeps the old tail.
+	BMessage small;
+	small.AddString("small", "s");
+	mkdir((fSettings.Path() + "/user").c_str(), 0700);
+	mkdir((fSettings.Path() + "/user/_LP_" + kAppName).c_str(), 0700);
+	WriteWholeFile(SetFile("shrink"), FlattenedSet(small) + std::string(2000, 'x'));
+
 	PrefSet* set = nullptr;
 	ASSERT_EQ(PREFLoadSet(fApp, "shrink", true, &set), B_OK);
-	std::string big(2000, 'x');
-	ASSERT_EQ(PREFSetData(set, "big", big.c_str(), ssize_t(big.size() + 1), B_STRING_TYPE), B_OK);
-	ASSERT_EQ(PREFSaveSet(set), B_OK);
-	size_t largeSize = ReadWholeFile(SetFile("shrink")).size();
-
-	ASSERT_EQ(PREFDelete(set, "big"), B_OK);
-	ASSERT_EQ(PREFSetData(set, "small", "s", 2, B_STRING_TYPE), B_OK);
-	ASSERT_EQ(PREFSaveSet(set), B_OK);
-	std::string bytes = ReadWholeFile(SetFile("shrink"));
-	EXPECT_EQ(bytes.size(), largeSize);
-	EXPECT_LT(size_t(StoredLength(bytes)), largeSize - 4);
-	ASSERT_EQ(PREFDisposeSet(&set), B_OK);
-
-	ASSERT_EQ(PREFLoadSet(fApp, "shrink", true, &set), B_OK);
 	EXPECT_EQ(PREFGetData(set, "small", nullptr, nullptr, nullptr), B_OK);
-	EXPECT_EQ(PREFGetData(set, "big", nullptr, nullptr, nullptr), PREF_NOT_FOUND);
 	EXPECT_EQ(PREFReloadSet(set), B_OK);
 	EXPECT_EQ(PREFGetData(set, "small", nullptr, nullptr, nullptr), B_OK);
+
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	std::string bytes = ReadWholeFile(SetFile("shrink"));
+	EXPECT_EQ(size_t(StoredLength(bytes)), bytes.size() - 4);
 	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
 }
 
