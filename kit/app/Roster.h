@@ -41,6 +41,20 @@ public:
 	// has that signature (case does not matter) or team.
 	status_t GetAppInfo(const char* signature, app_info* info) const;
 	status_t GetRunningAppInfo(team_id team, app_info* info) const;
+
+	// Starts the application of `mimeType` with `argc` arguments, without
+	// waiting for it; its process id goes to *appTeam (when given). Known:
+	// the web browser's signature (kBrowserSignature), which runs $BROWSER
+	// (the first of its colon-separated programs) or else xdg-open, with one
+	// argument, the address: an http, https, mailto or file address without
+	// control characters. The program is started directly, never through a
+	// shell. B_BAD_VALUE for a missing or refused argument,
+	// B_LAUNCH_FAILED_APP_NOT_FOUND for an unknown signature,
+	// B_LAUNCH_FAILED_EXECUTABLE when the program cannot be started.
+	status_t Launch(const char* mimeType, int argc, const char* const* args, team_id* appTeam = nullptr) const;
 };
+
+// The signature of the system's web browser.
+inline constexpr const char* kBrowserSignature = "application/x-vnd.Be-NPOS";
 
 extern const BRoster* be_roster;
