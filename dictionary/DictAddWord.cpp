@@ -149,6 +149,7 @@ void SavePending()
 	DictFlushPage();
 	if (gDict.indexDirty)
 		WriteIndex();
+	CommitDictFile();
 }
 
 void DictSave()
@@ -156,6 +157,11 @@ void DictSave()
 	if (DictRunHasFinishedOnce())
 		return;
 	SavePending();
+}
+
+bool DictHasUnsavedChanges()
+{
+	return gDict.open && (DictPageDirty || gDict.indexDirty || gDict.file.HasChanges());
 }
 
 void DictClose()

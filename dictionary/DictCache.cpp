@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "dictionary/DictFileAccess.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/StorageErrors.h"
@@ -104,9 +103,7 @@ void ReadBlock(int32 page)
 		UnexpectedError(9, int16(page));
 	if (page < 0)
 		UnexpectedError(3, int16(page));
-	if (SeekTo(gDict.handle, int32(PageOffset(page)), 0) < 0)
-		UnexpectedError(4, int16(page));
-	if (ReadExact(gDict.handle, gDict.cacheBlock, kBlockSize) != kBlockSize)
+	if (!gDict.file.Read(PageOffset(page), gDict.cacheBlock, kBlockSize))
 		UnexpectedError(5, int16(page));
 	for (int32 k = 0; k < kPagesPerBlock; k++) {
 		uint8* used = gDict.cacheBlock + k * kSectorSize;

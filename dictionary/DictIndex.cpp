@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "dictionary/DictFileAccess.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/StorageErrors.h"
@@ -34,16 +33,13 @@ void GrowIndexFor(const char* word, int32 needed)
 	FatalError(text.c_str(), gDict.keyAreaEnd);
 }
 
-// Reads or writes `count` pages at `first` straight to the file.
+// Moves `count` pages at `first` to `to`, past the page cache (the file's
+// pending writes take them; nothing reaches the disk before the save).
 void MoveRun(int32 first, int32 count, int32 to)
 {
-	if (SeekTo(gDict.handle, int32(PageOffset(first)), 0) < 0)
-		UnexpectedError(1000, int16(first));
-	if (ReadExact(gDict.handle, gDict.transfer, count * kSectorSize) != count * kSectorSize)
+	if (!gDict.file.Read(PageOffset(first), gDict.transfer, count * kSectorSize))
 		UnexpectedError(1001, int16(first));
-	if (SeekTo(gDict.handle, int32(PageOffset(to)), 0) < 0)
-		UnexpectedError(1002, int16(to));
-	if (WriteAll(gDict.handle, gDict.transfer, count * kSectorSize) != count * kSectorSize)
+	if (!gDict.file.Write(PageOffset(to), gDict.transfer, count * kSectorSize))
 		UnexpectedError(1003, int16(count * kSectorSize));
 }
 
@@ -134,9 +130,9 @@ void AddPage()
 		FatalProblem(813);
 	gDict.pageMapSize = mapSize;
 
-	int64 end = SeekTo(gDict.handle, -1, 2);
+	int64 end = gDict.file.Size() - 1;
 	if (end < 0)
-		FatalError("Disk error while adding page", PlatformError());
+		FatalError("Disk error while adding page", B_BAD_VALUE);
 	int32 extension = (capacity + kIndexBlockExtra - oldBlock) + (mapSize - oldMap) + kSectorSize;
 	// Block reads take 2048 bytes from the new page on, whatever the index
 	// size: the file is extended at least that far.
@@ -145,8 +141,8 @@ void AddPage()
 		extension = int32(needed);
 	if (extension > 0) {
 		std::string zeros(size_t(extension), '\0');
-		int32 written = gDict.readOnly ? -1 : WriteAll(gDict.handle, zeros.data(), extension);
-		if (written < extension) {
+		bool written = !gDict.readOnly && gDict.file.Write(end, zeros.data(), extension);
+		if (!written) {
 			ShowAlert("Disk is full, can't add more words to Dictionary.");
 			gDict.locked = true;
 		}
@@ -175,9 +171,7 @@ void Normalise()
 		int32 target = last + 1;
 		gDict.indexDirty = true;
 		uint8 saved[kSectorSize];
-		if (SeekTo(gDict.handle, int32(PageOffset(page)), 0) < 0)
-			UnexpectedError(1000, int16(page));
-		if (ReadExact(gDict.handle, saved, kSectorSize) != kSectorSize)
+		if (!gDict.file.Read(PageOffset(page), saved, kSectorSize))
 			UnexpectedError(1001, int16(page));
 		int32 run = gDict.transferPages;
 		if (SomeEntryFromNames(z, target)) {
@@ -185,9 +179,7 @@ void Normalise()
 				int32 low = high - run + 1 < target ? target : high - run + 1;
 				MoveRun(low, high - low + 1, low + 1);
 			}
-			if (SeekTo(gDict.handle, int32(PageOffset(target)), 0) < 0)
-				UnexpectedError(1004, int16(target));
-			if (WriteAll(gDict.handle, saved, kSectorSize) != kSectorSize)
+			if (!gDict.file.Write(PageOffset(target), saved, kSectorSize))
 				UnexpectedError(1005, 0);
 			RenumberEntries(target, page - 1, 1);
 			EncodePageNo(target, keys + z + 1);

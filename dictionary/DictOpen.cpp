@@ -6,8 +6,10 @@
 // search for a dictionary when the wanted one cannot be opened.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "dictionary/CharacterTables.h"
@@ -33,15 +35,16 @@ constexpr const char* kPageMapText = "Error with dictionary, ";
 
 bool ReadIndexBlock()
 {
-	if (SeekTo(gDict.handle, int32(PageOffset(gDict.lastPage + 1)), 0) < 0)
-		FatalError(kIndexInitText, PlatformError());
+	int64 at = PageOffset(gDict.lastPage + 1);
 	uint8 fields[kIndexFieldsSize];
-	if (ReadExact(gDict.handle, fields, kIndexFieldsSize) != kIndexFieldsSize)
+	if (!gDict.file.Read(at, fields, kIndexFieldsSize))
 		FatalError(kIndexInitText, PlatformError());
-	if (ReadExact(gDict.handle, gDict.KeyArea(), gDict.indexCapacity + 4) != gDict.indexCapacity + 4)
+	at += kIndexFieldsSize;
+	if (!gDict.file.Read(at, gDict.KeyArea(), gDict.indexCapacity + 4))
 		FatalError(kIndexInitText, PlatformError());
+	at += gDict.indexCapacity + 4;
 	std::vector<uint8> map(size_t(gDict.pageMapSize));
-	if (ReadExact(gDict.handle, map.data(), gDict.pageMapSize) != gDict.pageMapSize)
+	if (!gDict.file.Read(at, map.data(), gDict.pageMapSize))
 		FatalError(kPageMapText, PlatformError());
 	for (int32 k = 0; k <= gDict.lastPage; k++)
 		gDict.pageMap[k] = int16(ReadBigEndian16(map.data() + 2 * k));
@@ -128,6 +131,14 @@ void ResetState()
 	gDict.dictLanguage = 1;
 }
 
+// Whether a new file can be made beside `path` (the folder is writable);
+// errno says why not.
+bool FolderTakesNewFiles(const std::string& path)
+{
+	std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+	return access(folder.empty() ? "/" : folder.c_str(), W_OK) == 0;
+}
+
 bool Contains(const std::vector<std::string>& paths, const std::string& path)
 {
 	return std::find(paths.begin(), paths.end(), path) != paths.end();
@@ -176,21 +187,15 @@ std::string FindDictionaryExcept(const std::vector<std::string>& skip)
 
 bool ReadHeader(bool skipWriteTest)
 {
-	if (SeekTo(gDict.handle, 0, 0) < 0)
-		FatalError(kSectorInitText, PlatformError());
+	if (gDict.file.Descriptor() < 0)
+		FatalError(kSectorInitText, B_FILE_ERROR);
 	uint8 bytes[kHeaderSize];
-	if (ReadExact(gDict.handle, bytes, 2) != 2)
+	if (!gDict.file.Read(0, bytes, kHeaderSize))
 		FatalError(kReadInitText, PlatformError());
-	if (!skipWriteTest) {
-		if (SeekTo(gDict.handle, 0, 0) < 0)
-			FatalError(kSectorInitText, PlatformError());
-		if (WriteAll(gDict.handle, bytes, 2) != 2)
-			DiskErrorOrLocked(PlatformError());
-		if (SeekTo(gDict.handle, 2, 0) < 0)
-			FatalError(kSectorInitText, PlatformError());
-	}
-	if (ReadExact(gDict.handle, bytes + 2, 4) != 4)
-		FatalError(kReadInitText, PlatformError());
+	// The file is replaced whole when it is saved, so the write test asks
+	// whether its folder takes a new file; nothing is written in place.
+	if (!skipWriteTest && !FolderTakesNewFiles(gDict.path))
+		DiskErrorOrLocked(PlatformError());
 	gDict.lastPage = ReadBigEndian16(bytes);
 	gDict.indexCapacity = ReadBigEndian16(bytes + 2);
 	gDict.dictLanguage = int16(ReadBigEndian16(bytes + 4));
@@ -225,14 +230,19 @@ dict_open_status DictOpenFile(const char* path, dict_access access, int32* error
 			*error = PlatformError();
 		return DICT_OPEN_FAILED;
 	}
-	gDict.handle = handle;
+	if (gDict.file.Attach(handle) < 0) {
+		if (error != nullptr)
+			*error = PlatformError();
+		CloseHandle(handle);
+		return DICT_OPEN_FAILED;
+	}
 	gDict.readOnly = readOnly;
 	gDict.locked = gDict.locked || readOnly;
+	gDict.path = path;
 	if (!ReadHeader(readOnly) || !ReadIndexBlock() || !IndexIsSound()) {
 		ResetState();
 		return DICT_OPEN_INVALID;
 	}
-	gDict.path = path;
 	gDict.open = true;
 
 	SetupCharacterTables(gDict.dictLanguage);

@@ -1,7 +1,7 @@
 #include "dictionary/DictStore.h"
 
-// The store's record, the header and index I/O, and the views of the open
-// dictionary. The file layout is described in DictFormat.h; WriteIndex is
+// The store's record, the header and index I/O, saving the file, and the
+// views of the open dictionary. The file layout is described in DictFormat.h; WriteIndex is
 // the writer of the header, the master index block and the page map, and
 // ReadHeader with ReadIndexBlock (DictOpen.cpp) their reader.
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dictionary/DictFileAccess.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStoreInternal.h"
 #include "dictionary/StorageErrors.h"
+#include "kit/app/ProgramAlert.h"
 #include "kit/support/ByteOrder.h"
 
 BLocker DictStoreLock("dictionary store");
@@ -33,22 +33,38 @@ bool WriteDictBytes(int64 offset, const void* data, int32 length)
 		DiskErrorOrLocked(B_READ_ONLY_DEVICE);
 		return false;
 	}
-	if (SeekTo(gDict.handle, int32(offset), 0) < 0) {
-		DiskErrorOrLocked(PlatformError());
-		return false;
-	}
 	errno = 0;
-	if (WriteAll(gDict.handle, data, length) != length) {
+	if (!gDict.file.Write(offset, data, length)) {
 		int32 error = PlatformError();
-		DiskErrorOrLocked(error != 0 ? error : B_DEVICE_FULL);
+		DiskErrorOrLocked(error != 0 ? error : B_NO_MEMORY);
 		return false;
 	}
 	return true;
 }
 
+void CommitDictFile()
+{
+	if (!gDict.open || gDict.readOnly || !gDict.file.HasChanges())
+		return;
+	status_t status = gDict.file.Commit(gDict.path.c_str());
+	if (status == B_OK)
+		return;
+	if (status == B_DEVICE_FULL) {
+		ShowAlert("Disk is full, can't add more words to Dictionary.");
+		gDict.locked = true;
+		return;
+	}
+	// The file on disk is the last saved one. A write-protected file keeps
+	// the changes in memory for the next save; any other failure ends the
+	// program, and the fatal path's clean-up must not try again.
+	if (!IsWriteProtectionError(status))
+		gDict.file.Discard();
+	DiskErrorOrLocked(status);
+}
+
 void WriteIndex()
 {
-	if (gDict.handle < 0)
+	if (gDict.file.Descriptor() < 0)
 		return;
 	uint8 header[kHeaderSize];
 	WriteBigEndian16(header, uint16(gDict.lastPage));
@@ -79,7 +95,7 @@ void ReleaseDictionary()
 	FreeBlock(DictPageText);
 	FreeBlock(gDict.indexBlock);
 	FreeBlock(gDict.pageMap);
-	CloseHandle(gDict.handle);
+	gDict.file.Close();
 	gDict.indexBlockSize = 0;
 	gDict.pageMapSize = 0;
 	gDict.open = false;

@@ -83,9 +83,14 @@ void DictMarkLocked();
 
 // Writes the current page back while it has changes.
 void DictFlushPage();
-// Writes the index and the current page; nothing once a check run has
-// finished (DictHooks' runFinishedOnce).
+// Writes the index and the current page and puts the file on the disk,
+// replacing it whole (after a crash at any moment the file is the last
+// saved version or this one); nothing once a check run has finished
+// (DictHooks' runFinishedOnce).
 void DictSave();
+// True while changes made to the open dictionary have not all reached the
+// disk (the current page, the index, or a save that failed).
+bool DictHasUnsavedChanges();
 // Saves everything pending (whatever runFinishedOnce says), frees the cache
 // and every buffer, and closes the file. Nothing when no dictionary is open.
 void DictClose();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/DictFileImage.h"
 #include "dictionary/DictFormat.h"
 #include "kit/support/SupportDefs.h"
 
@@ -48,7 +49,8 @@ struct ListSearchMemo {
 };
 
 struct DictStoreState {
-	int handle = -1;
+	// The open file with the writes since the last save (DictFileImage.h).
+	DictFileImage file;
 	bool open = false;
 	bool readOnly = false;
 	bool locked = false;
@@ -141,9 +143,13 @@ void Normalise();
 // Header and index I/O.
 bool ReadHeader(bool skipWriteTest);
 void WriteIndex();
-// Writes `length` bytes at `offset` of the dictionary file, classifying a
-// failure (DiskErrorOrLocked). False when it failed.
+// Writes `length` bytes at `offset` of the dictionary file (in memory until
+// the next save), classifying a failure (DiskErrorOrLocked). False when it
+// failed.
 bool WriteDictBytes(int64 offset, const void* data, int32 length);
+// Puts the writes made since the last save on the disk, replacing the file
+// whole. A failure is reported (locked, disk full, or fatal).
+void CommitDictFile();
 
 // Frees every buffer of the open dictionary and closes its file, without
 // saving. Leaves the store closed.

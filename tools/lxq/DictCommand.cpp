@@ -12,6 +12,7 @@
 #include "dictionary/DictStore.h"
 #include "dictionary/DictVerify.h"
 #include "kit/support/MacRoman.h"
+#include "tools/lxq/Interrupts.h"
 #include "tools/lxq/ToolAlert.h"
 
 namespace {
@@ -180,29 +181,60 @@ int Lookup(const char* path, const std::vector<std::string>& words)
 	return 0;
 }
 
+// Words between two saves of an add or a delete: a stopped run loses at
+// most this many, and a long one is saved this often, not once per word.
+constexpr size_t kWordsPerSave = 2000;
+
+// Saves and reports; false when the changes did not all reach the disk.
+bool SaveChanges(const char* path, size_t done, size_t total)
+{
+	DictSave();
+	if (DictHasUnsavedChanges()) {
+		fprintf(stderr, "lxq: %s: not saved; the words after the last save are lost\n", path);
+		return false;
+	}
+	if (total > kWordsPerSave)
+		fprintf(stderr, "lxq: %s: saved after %zu of %zu words\n", path, done, total);
+	return true;
+}
+
 int Change(const char* path, const std::vector<std::string>& words, bool add)
 {
+	SaveOnInterrupt interrupts;
 	if (!OpenFor(path, DICT_READ_WRITE))
 		return 1;
 	int status = 0;
+	size_t done = 0;
 	for (const std::string& utf8 : words) {
+		if (interrupts.Signal() != 0)
+			break;
+		done++;
 		std::string word;
 		if (!ToMacRoman(utf8, &word)) {
 			status = 1;
-			continue;
-		}
-		if (add) {
+		} else if (add) {
 			DictAddWord(word.c_str());
-			continue;
+		} else {
+			int32 pos;
+			if (DictLookup(word.c_str(), pos))
+				DictDeleteWord(word.c_str(), pos);
+			else
+				fprintf(stderr, "lxq: \"%s\" is not in the dictionary\n", utf8.c_str());
 		}
-		int32 pos;
-		if (DictLookup(word.c_str(), pos))
-			DictDeleteWord(word.c_str(), pos);
-		else
-			fprintf(stderr, "lxq: \"%s\" is not in the dictionary\n", utf8.c_str());
+		if (done % kWordsPerSave == 0 && done < words.size() && !SaveChanges(path, done, words.size())) {
+			DictClose();
+			return 1;
+		}
 	}
+	bool saved = SaveChanges(path, done, words.size());
 	DictClose();
-	return status;
+	if (int signal = interrupts.Signal(); signal != 0) {
+		const char* name = sigabbrev_np(signal);
+		fprintf(stderr, "lxq: %s: interrupted by SIG%s after %zu of %zu words%s\n", path, name != nullptr ? name : "?",
+			done, words.size(), saved ? ", which are saved" : "");
+		return 128 + signal;
+	}
+	return saved ? status : 1;
 }
 
 int Dump(const char* path)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/lxq/DictCommand.h"
+#include "tools/lxq/Interrupts.h"
 #include "tools/lxq/SuggestCommand.h"
 
 namespace {
@@ -26,6 +27,7 @@ void PrintUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
+	WatchInterrupts();
 	if (argc < 2) {
 		PrintUsage(stderr);
 		return 2;

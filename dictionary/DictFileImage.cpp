@@ -1,0 +1,205 @@
+#include "dictionary/DictFileImage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kit/storage/SafeFileWriter.h"
+
+namespace {
+
+constexpr int64 kSector = 512;
+// A commit copies the file in parts of this size.
+constexpr int64 kCommitPart = 256 * 1024;
+
+dict_commit_step_hook sCommitStep = nullptr;
+int32 sCommitSteps = 0;
+
+void CommitStep()
+{
+	if (sCommitStep != nullptr)
+		sCommitStep(sCommitSteps);
+	sCommitSteps++;
+}
+
+status_t LastErrorOr(status_t fallback)
+{
+	return errno != 0 ? status_for_errno(errno) : fallback;
+}
+
+// Whether `fd` is the file at `path` (so that a rename over it happened).
+bool IsFileAt(int fd, const char* path)
+{
+	struct stat open;
+	struct stat named;
+	return fstat(fd, &open) == 0 && stat(path, &named) == 0 && open.st_dev == named.st_dev
+		&& open.st_ino == named.st_ino;
+}
+
+} // namespace
+
+dict_commit_step_hook SetDictCommitStepHook(dict_commit_step_hook hook)
+{
+	dict_commit_step_hook previous = sCommitStep;
+	sCommitStep = hook;
+	return previous;
+}
+
+DictFileImage::~DictFileImage()
+{
+	Close();
+}
+
+int64 DictFileImage::Attach(int fd)
+{
+	Close();
+	struct stat st;
+	if (fd < 0 || fstat(fd, &st) != 0)
+		return -1;
+	fFd = fd;
+	fDiskSize = int64(st.st_size);
+	fSize = fDiskSize;
+	return fSize;
+}
+
+void DictFileImage::Close()
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
+	fDiskSize = 0;
+	fSize = 0;
+	Discard();
+}
+
+void DictFileImage::Discard()
+{
+	fSectors.clear();
+	fSize = fDiskSize;
+	fChanged = false;
+}
+
+bool DictFileImage::ReadFromDisk(int64 offset, uint8* buffer, int64 n) const
+{
+	int64 done = 0;
+	while (done < n) {
+		ssize_t got = pread(fFd, buffer + done, size_t(n - done), off_t(offset + done));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0) {
+			if (got == 0)
+				errno = 0;
+			return false;
+		}
+		done += got;
+	}
+	return true;
+}
+
+bool DictFileImage::Read(int64 offset, void* buffer, int32 n) const
+{
+	errno = 0;
+	if (offset < 0 || n < 0 || offset + n > fSize)
+		return false;
+	uint8* bytes = static_cast<uint8*>(buffer);
+	int64 end = offset + n;
+	int64 fromDisk = std::min(end, fDiskSize) - offset;
+	if (fromDisk > 0 && !ReadFromDisk(offset, bytes, fromDisk))
+		return false;
+	if (fromDisk < n) {
+		int64 start = std::max<int64>(fromDisk, 0);
+		memset(bytes + start, 0, size_t(n - start));
+	}
+	if (fSectors.empty())
+		return true;
+	int64 last = std::min<int64>((end - 1) / kSector, int64(fSectors.size()) - 1);
+	for (int64 s = offset / kSector; s <= last; s++) {
+		const uint8* sector = fSectors[size_t(s)].get();
+		if (sector == nullptr)
+			continue;
+		int64 from = std::max(offset, s * kSector);
+		int64 to = std::min(end, (s + 1) * kSector);
+		memcpy(bytes + (from - offset), sector + (from - s * kSector), size_t(to - from));
+	}
+	return true;
+}
+
+uint8* DictFileImage::SectorForWrite(int64 sector)
+{
+	if (size_t(sector) >= fSectors.size())
+		fSectors.resize(size_t(sector) + 1);
+	std::unique_ptr<uint8[]>& slot = fSectors[size_t(sector)];
+	if (slot != nullptr)
+		return slot.get();
+	std::unique_ptr<uint8[]> bytes(new (std::nothrow) uint8[kSector]());
+	if (bytes == nullptr)
+		return nullptr;
+	int64 start = sector * kSector;
+	int64 onDisk = std::min(kSector, fDiskSize - start);
+	if (onDisk > 0 && !ReadFromDisk(start, bytes.get(), onDisk))
+		return nullptr;
+	slot = std::move(bytes);
+	return slot.get();
+}
+
+bool DictFileImage::Write(int64 offset, const void* data, int32 n)
+{
+	if (offset < 0 || n < 0)
+		return false;
+	const uint8* bytes = static_cast<const uint8*>(data);
+	int64 end = offset + n;
+	for (int64 s = offset / kSector; s * kSector < end; s++) {
+		uint8* sector = SectorForWrite(s);
+		if (sector == nullptr)
+			return false;
+		int64 from = std::max(offset, s * kSector);
+		int64 to = std::min(end, (s + 1) * kSector);
+		memcpy(sector + (from - s * kSector), bytes + (from - offset), size_t(to - from));
+	}
+	fSize = std::max(fSize, end);
+	fChanged = true;
+	return true;
+}
+
+status_t DictFileImage::Commit(const char* path)
+{
+	if (fFd < 0)
+		return B_NO_INIT;
+	SafeFileWriter writer(path);
+	status_t status = writer.InitCheck();
+	if (status != B_OK)
+		return status;
+	CommitStep();
+	std::vector<uint8> part(size_t(std::min(kCommitPart, std::max<int64>(fSize, 1))));
+	for (int64 at = 0; at < fSize; at += kCommitPart) {
+		int32 n = int32(std::min(kCommitPart, fSize - at));
+		if (!Read(at, part.data(), n))
+			return LastErrorOr(B_IO_ERROR);
+		status = writer.WriteAt(at, part.data(), size_t(n));
+		if (status != B_OK)
+			return status;
+		CommitStep();
+	}
+	int fd = fcntl(writer.FileDescriptor(), F_DUPFD_CLOEXEC, 0);
+	if (fd < 0)
+		return LastErrorOr(B_IO_ERROR);
+	CommitStep();
+	status = writer.Commit();
+	// A failure after the rename (flushing the folder) still put the new
+	// file in place; the image then follows it like after a success.
+	if (status != B_OK && !IsFileAt(fd, writer.TargetPath().c_str())) {
+		close(fd);
+		return status;
+	}
+	CommitStep();
+	close(fFd);
+	fFd = fd;
+	fDiskSize = fSize;
+	fSectors.clear();
+	fChanged = false;
+	return B_OK;
+}
