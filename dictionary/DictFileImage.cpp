@@ -16,14 +16,14 @@ constexpr int64 kSector = 512;
 // A commit copies the file in parts of this size.
 constexpr int64 kCommitPart = 256 * 1024;
 
-dict_commit_step_hook sCommitStep = nullptr;
-int32 sCommitSteps = 0;
+dict_write_step_hook sWriteStep = nullptr;
+int32 sWriteSteps = 0;
 
-void CommitStep()
+void WriteStep()
 {
-	if (sCommitStep != nullptr)
-		sCommitStep(sCommitSteps);
-	sCommitSteps++;
+	if (sWriteStep != nullptr)
+		sWriteStep(sWriteSteps);
+	sWriteSteps++;
 }
 
 status_t LastErrorOr(status_t fallback)
@@ -42,10 +42,11 @@ bool IsFileAt(int fd, const char* path)
 
 } // namespace
 
-dict_commit_step_hook SetDictCommitStepHook(dict_commit_step_hook hook)
+dict_write_step_hook SetDictWriteStepHook(dict_write_step_hook hook)
 {
-	dict_commit_step_hook previous = sCommitStep;
-	sCommitStep = hook;
+	dict_write_step_hook previous = sWriteStep;
+	sWriteStep = hook;
+	sWriteSteps = 0;
 	return previous;
 }
 
@@ -148,6 +149,7 @@ uint8* DictFileImage::SectorForWrite(int64 sector)
 
 bool DictFileImage::Write(int64 offset, const void* data, int32 n)
 {
+	WriteStep();
 	if (offset < 0 || n < 0)
 		return false;
 	const uint8* bytes = static_cast<const uint8*>(data);
@@ -173,7 +175,7 @@ status_t DictFileImage::Commit(const char* path)
 	status_t status = writer.InitCheck();
 	if (status != B_OK)
 		return status;
-	CommitStep();
+	WriteStep();
 	std::vector<uint8> part(size_t(std::min(kCommitPart, std::max<int64>(fSize, 1))));
 	for (int64 at = 0; at < fSize; at += kCommitPart) {
 		int32 n = int32(std::min(kCommitPart, fSize - at));
@@ -182,12 +184,12 @@ status_t DictFileImage::Commit(const char* path)
 		status = writer.WriteAt(at, part.data(), size_t(n));
 		if (status != B_OK)
 			return status;
-		CommitStep();
+		WriteStep();
 	}
 	int fd = fcntl(writer.FileDescriptor(), F_DUPFD_CLOEXEC, 0);
 	if (fd < 0)
 		return LastErrorOr(B_IO_ERROR);
-	CommitStep();
+	WriteStep();
 	status = writer.Commit();
 	// A failure after the rename (flushing the folder) still put the new
 	// file in place; the image then follows it like after a success.
@@ -195,7 +197,7 @@ status_t DictFileImage::Commit(const char* path)
 		close(fd);
 		return status;
 	}
-	CommitStep();
+	WriteStep();
 	close(fFd);
 	fFd = fd;
 	fDiskSize = fSize;

@@ -63,9 +63,10 @@ private:
 	std::vector<std::unique_ptr<uint8[]>> fSectors; // by sector number; null: as on disk
 };
 
-// Called at each step of a commit (the temporary file made, each part of
-// it written, just before and just after the rename), with a count that
-// starts at 0 in each process. For tests that stop the process at a chosen
+// Called before every write of the store to the file (in memory) and at
+// each step of a commit (the temporary file made, each part of it written,
+// just before and just after the rename), with the number of calls made
+// since the hook was set. For tests that stop the process at a chosen
 // step; none by default. Returns the previous hook.
-typedef void (*dict_commit_step_hook)(int32 step);
-dict_commit_step_hook SetDictCommitStepHook(dict_commit_step_hook hook);
+typedef void (*dict_write_step_hook)(int32 step);
+dict_write_step_hook SetDictWriteStepHook(dict_write_step_hook hook);
