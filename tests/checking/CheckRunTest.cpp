@@ -77,6 +77,62 @@ int16 DeliverBlock(const char* text)
 	return 1;
 }
 
+// A document of numbered blocks, read and written back as the text sources
+// do: what reaches the source is `written`, block by block.
+class DocumentHost : public FakeHost {
+public:
+	explicit DocumentHost(std::vector<std::string> blocks) : document(std::move(blocks)) {}
+
+	int16 ReadBlock(int16 block) override
+	{
+		blocksRead.push_back(block);
+		if (block < 1 || size_t(block) > document.size()) {
+			checkRun.documentFinished = 1;
+			return -1;
+		}
+		if (size_t(block) == document.size())
+			checkRun.documentFinished = 1;
+		return DeliverBlock(document[size_t(block) - 1].c_str());
+	}
+	void WriteBackBlock() override
+	{
+		if (currentBlockText == nullptr)
+			return;
+		written.emplace_back(currentBlockText, size_t(currentBlockLength));
+		FreeBlock(currentBlockText);
+	}
+	void PassBlock() override
+	{
+		ReadBlock(checkRun.outputBlock);
+		WriteBackBlock();
+	}
+	void PassRestOfDocument() override
+	{
+		while (!checkRun.documentFinished) {
+			checkRun.outputBlock += 1;
+			ReadBlock(checkRun.outputBlock);
+			WriteBackBlock();
+		}
+	}
+
+	// Steps until the run waits for a decision (true) or is back at rest.
+	bool StepToQuestion()
+	{
+		for (int i = 0; i < 200; i++) {
+			StepCheckRun();
+			if (runState == 5 && checkRun.waitingForUser)
+				return true;
+			if (runState == 0)
+				return false;
+		}
+		ADD_FAILURE() << "the run neither asked nor ended";
+		return false;
+	}
+
+	std::vector<std::string> document;
+	std::vector<std::string> written;
+};
+
 struct FatalStop {
 };
 
@@ -209,6 +265,70 @@ TEST_F(CheckRunTest, TextportChunkReadsElevenBlocksAndGivesTheLastBack)
 	EXPECT_EQ(host.passes, 0); // a Textport client needs no passing
 	EXPECT_EQ(host.sessionsEnded, 1);
 	EXPECT_EQ(host.dialogMessages, (std::vector<uint32>{MSG_RESET_DIALOG, B_QUIT_REQUESTED}));
+}
+
+// The blocks written back, shortened for a failure message.
+std::string Describe(const std::vector<std::string>& blocks)
+{
+	std::string text;
+	for (const std::string& block : blocks)
+		text += "[" + block.substr(0, 20) + (block.size() > 20 ? "... " + std::to_string(block.size()) + " bytes" : "") + "]";
+	return text;
+}
+
+TEST_F(CheckRunTest, EveryBlockIsWrittenBackOnceInOrderWithItsReplacement)
+{
+	// A problem in the second block is replaced; then the run goes on to its
+	// end, or Done comes before the run takes the decision. The third block
+	// is too long to join the first chunk, so the document ends in a second.
+	std::string longBlock;
+	while (int32(longBlock.size()) < 6 * kMaxItemCapacity)
+		longBlock += "More words here. ";
+	const std::vector<std::string> checked = {"Some text.\n\n", "See the dog.\n\n", longBlock, "The end.\n"};
+	for (bool done : {false, true}) {
+		SCOPED_TRACE(done ? "Done after Replace" : "Replace only");
+		SetUp();
+		DocumentHost document({"Some text.\n\n", "See teh dog.\n\n", longBlock, "The end.\n"});
+		SetCheckRunHost(&document);
+		checkRun.source = SOURCE_FILE;
+		document.runState = 1;
+
+		ASSERT_TRUE(document.StepToQuestion());
+		EXPECT_EQ(checkRun.currentBlock, 2);
+		EXPECT_EQ(checkRun.lastBlockRead, 2) << "the long block joined the first chunk";
+		char dialogBuffer[kWordBufferSize] = "the";
+		checkRun.chosenReplacement = dialogBuffer;
+		checkRun.waitingForUser = 0;
+		if (done)
+			RequestStop();
+		EXPECT_FALSE(document.StepToQuestion());
+
+		EXPECT_TRUE(document.written == checked) << Describe(document.written);
+		EXPECT_EQ(document.documentsClosed, 1);
+		EXPECT_EQ(document.dialogMessages, std::vector<uint32>{MSG_RESET_DIALOG});
+		SetCheckRunHost(nullptr);
+		ReleaseItemTable();
+	}
+}
+
+TEST_F(CheckRunTest, ProblemsAtTheEndOfAFullTextportChunkArePresentedOnce)
+{
+	// Twelve targets: the first chunk keeps blocks 1 to 10 and gives 11 back.
+	std::vector<std::string> targets(12, "Some text");
+	targets[9] = "See teh dog";
+	targets[10] = "More wrds";
+	DocumentHost client(targets);
+	SetCheckRunHost(&client);
+	checkRun.source = SOURCE_TEXTPORT;
+	client.runState = 1;
+
+	std::vector<int16> presented;
+	while (client.StepToQuestion()) {
+		presented.push_back(checkRun.currentBlock);
+		checkRun.waitingForUser = 0; // Skip
+	}
+	EXPECT_EQ(presented, (std::vector<int16>{10, 11}));
+	EXPECT_EQ(client.sessionsEnded, 1);
 }
 
 TEST_F(CheckRunTest, ChunkWithoutABlockIsFatal)
