@@ -510,6 +510,55 @@ TEST_F(LooperFixture, FiltersSkipAndRedirect)
 	delete other;
 }
 
+// A message queued in one looper never reaches a handler of another: not
+// when a filter redirects it there, nor when its handler moved there while
+// it waited in the queue.
+TEST(Looper, MessageForAHandlerOfAnotherLooperIsDropped)
+{
+	enum class Way { kRedirected, kMoved };
+	for (Way way : {Way::kRedirected, Way::kMoved}) {
+		SCOPED_TRACE(way == Way::kRedirected ? "redirected by a filter" : "handler moved while queued");
+		BLooper* first = new BLooper("first");
+		BLooper* second = new BLooper("second");
+		RecordingHandler* stays = new RecordingHandler("stays");
+		RecordingHandler* target = new RecordingHandler("target");
+		first->AddHandler(stays);
+		if (way == Way::kRedirected) {
+			second->AddHandler(target);
+			stays->AddFilter(new RedirectFilter(FourCC("redr"), target));
+		} else {
+			first->AddHandler(target);
+		}
+		ASSERT_GT(first->Run(), 0);
+		ASSERT_GT(second->Run(), 0);
+
+		if (way == Way::kRedirected) {
+			ASSERT_EQ(first->PostMessage(FourCC("redr"), stays), B_OK);
+		} else {
+			// Held locked, the first looper cannot deliver before the move.
+			ASSERT_TRUE(first->Lock());
+			ASSERT_EQ(first->PostMessage(FourCC("move"), target), B_OK);
+			ASSERT_TRUE(first->RemoveHandler(target));
+			first->Unlock();
+			ASSERT_TRUE(second->Lock());
+			second->AddHandler(target);
+			second->Unlock();
+		}
+		// The first looper delivers in order: once this arrives, the message
+		// above has been dealt with.
+		ASSERT_EQ(first->PostMessage(FourCC("sync"), stays), B_OK);
+		ASSERT_TRUE(stays->WaitFor(1));
+		EXPECT_TRUE(target->Snapshot().empty()) << "delivered to a handler of another looper";
+
+		for (BLooper* looper : {first, second}) {
+			ASSERT_TRUE(looper->Lock());
+			looper->Quit();
+		}
+		delete stays;
+		delete target;
+	}
+}
+
 TEST_F(LooperFixture, InvokerSendsItsMessageToItsTarget)
 {
 	BInvoker invoker(new BMessage(FourCC("invk")), handler);

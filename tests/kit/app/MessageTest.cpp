@@ -525,6 +525,21 @@ std::string OneInt32(uint32 count = 1)
 
 } // namespace
 
+TEST(MessageTest, ReplyFlagSurvivesFlattening)
+{
+	std::string bytes = RawMessage(0, 1).Bytes();
+	BMessage reply;
+	ASSERT_EQ(reply.Unflatten(bytes.data(), bytes.size()), B_OK);
+	EXPECT_TRUE(reply.IsReply());
+	bytes = Flattened(reply);
+	BMessage copy;
+	ASSERT_EQ(copy.Unflatten(bytes.data(), bytes.size()), B_OK);
+	EXPECT_TRUE(copy.IsReply());
+	bytes = RawMessage(0).Bytes();
+	ASSERT_EQ(copy.Unflatten(bytes.data(), bytes.size()), B_OK);
+	EXPECT_FALSE(copy.IsReply());
+}
+
 TEST(MessageTest, DamagedBuffersAreRejected)
 {
 	std::string good = Flattened(MakeFullMessage());
@@ -544,6 +559,9 @@ TEST(MessageTest, DamagedBuffersAreRejected)
 	} cases[] = {
 		{"wrong magic", "XXM1" + good.substr(4), B_NOT_A_MESSAGE},
 		{"trailing byte", good + "x", B_BAD_DATA},
+		{"bytes after the last field, counted in the total size", RawMessage(0).Raw("x").Bytes(), B_BAD_DATA},
+		{"a byte after a field, counted in the total size", RawMessage(1).Field(B_INT32_TYPE, 1, "n").U32(1).U32(4).U32(7).Raw("x").Bytes(),
+			B_BAD_DATA},
 		{"total size differs", wrongTotal, B_BAD_DATA},
 		{"unknown message flag", RawMessage(0, 2).Bytes(), B_BAD_DATA},
 		{"specifier without specifiers", RawMessage(0, 0, 0).Bytes(), B_BAD_DATA},
