@@ -304,11 +304,18 @@ TEST_F(StoreTest, BlockCache)
 
 TEST_F(StoreTest, AddingWordsAlertsAndLimits)
 {
-	std::string path = Build("add.lxqd", {"apple", "cat"});
+	// Words of exactly the longest length are built and added whole.
+	const std::string longest(50, 'd');
+	std::string path = Build("add.lxqd", {"apple", "cat", longest});
 	Open(path);
 	int32 pos;
+	EXPECT_TRUE(DictLookup(longest.c_str(), pos));
 	DictAddWord("cat");
 	EXPECT_FALSE(DictPageDirty);
+	const size_t alertsBefore = Alerts().size();
+	DictAddWord(std::string(50, 'c').c_str());
+	EXPECT_EQ(Alerts().size(), alertsBefore);
+	EXPECT_TRUE(DictLookup(std::string(50, 'c').c_str(), pos));
 	std::string sixty(60, 'b');
 	DictAddWord(sixty.c_str());
 	EXPECT_EQ(Alerts().back(), sixty + " is too long; shortening it.");
@@ -323,7 +330,8 @@ TEST_F(StoreTest, AddingWordsAlertsAndLimits)
 	DictClose();
 	EXPECT_EQ(Verify(path), "ok");
 	Open(path);
-	EXPECT_EQ(WalkAll(), (std::vector<std::string>{"Aaron", "apple", sixty.substr(0, 50), "cat", "don't"}));
+	EXPECT_EQ(WalkAll(),
+		(std::vector<std::string>{"Aaron", "apple", sixty.substr(0, 50), "cat", std::string(50, 'c'), longest, "don't"}));
 }
 
 TEST_F(StoreTest, AddingSplitsPagesAndGrowsTheFile)
