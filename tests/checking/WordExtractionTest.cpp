@@ -77,6 +77,7 @@ TEST_F(WordExtractionTest, ItemsAndFindings)
 		{"Take a apple", none, {"#a", "take/C", "a", "apple"}},
 		{"Take a hour, an hour, an honest one", none, {"take/C", "a", "hour,", "an", "hour,", "an", "honest", "one"}},
 		{"Take an pear", none, {"#an", "take/C", "an", "pear"}},
+		{"Take an Hour", none, {"take/C", "an", "hour/C"}},
 		{"The end. Next", [] { options.CheckPSpace = 1; }, {"#two.", "the/C", "end.", "next/C"}},
 		{"The end.  Next", [] { options.CheckPSpace = 1; }, {"the/C", "end.", "next/C"}},
 		{"A word , more", none, {"#space,", "a/C", "word", "more"}},
