@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -178,6 +179,34 @@ TEST_F(GenerateSuggestionsTest, AllCapitalsFollowsTheWord)
 	GenerateSuggestions("Wprd", guesses);
 	EXPECT_FALSE(allCapitals);
 	EXPECT_TRUE(guesses.ContainsGuess("word"));
+}
+
+TEST_F(GenerateSuggestionsTest, ElidedArticleOfTheSecondLanguageStaysInFront)
+{
+	// Only a dictionary of language 2 takes d', l' and s' off the word and
+	// puts them back in front of every candidate.
+	EXPECT_FALSE(Contains(Suggest("l'teh"), "l'the")) << Join(Suggest("l'teh"));
+	SuggestionTest::TearDown();
+	SuggestionTest::SetUp();
+	const std::string path = fFolder->PathOf("second.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(path, {"ami", "eau", "homme", "the"}));
+	{
+		std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+		file.seekp(4);
+		file.write("\x00\x02", 2); // the header's language
+		ASSERT_TRUE(file.good());
+	}
+	ASSERT_TRUE(OpenTestDictionary(path, DICT_READ_ONLY));
+	ASSERT_EQ(DictLanguage(), 2);
+	struct Case {
+		const char* word;
+		const char* expected;
+	};
+	for (const Case& c : {Case{"l'ohmme", "l'homme"}, Case{"d'aeu", "d'eau"}, Case{"S'mai", "S'ami"}}) {
+		Rows rows = Suggest(c.word);
+		EXPECT_TRUE(Contains(rows, c.expected)) << c.word << " gave: " << Join(rows);
+	}
+	EXPECT_EQ(elisionLetter, 'S');
 }
 
 } // namespace
