@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstring>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "kit/interface/Alert.h"
@@ -28,14 +32,44 @@ protected:
 
 } // namespace
 
+// The distinct colours of the image's pixels inside `frame`.
+size_t ColoursIn(cairo_surface_t* image, BRect frame)
+{
+	const int width = cairo_image_surface_get_width(image);
+	const int height = cairo_image_surface_get_height(image);
+	const int stride = cairo_image_surface_get_stride(image);
+	const uint8* data = cairo_image_surface_get_data(image);
+	std::set<uint32> colours;
+	for (int y = std::max(0, int(frame.top)); y <= std::min(height - 1, int(frame.bottom)); y++) {
+		for (int x = std::max(0, int(frame.left)); x <= std::min(width - 1, int(frame.right)); x++) {
+			uint32 pixel;
+			memcpy(&pixel, data + y * stride + 4 * x, 4);
+			colours.insert(pixel & 0xffffff);
+		}
+	}
+	return colours.size();
+}
+
 TEST_F(GalleryTest, WritesItsImageIntoTheBuildFolder)
 {
 	std::string path = BuildFolderPath("kit-gallery.png");
 	ASSERT_EQ(fDriver.WritePNG(fWindow, path.c_str()), B_OK);
 	cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
 	ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-	EXPECT_EQ(cairo_image_surface_get_width(image), 501);
-	EXPECT_EQ(cairo_image_surface_get_height(image), 301);
+	cairo_surface_flush(image);
+	ASSERT_TRUE(fWindow->Lock());
+	const BRect bounds = fWindow->Bounds();
+	fWindow->Unlock();
+	EXPECT_EQ(cairo_image_surface_get_width(image), int(bounds.Width()) + 1);
+	EXPECT_EQ(cairo_image_surface_get_height(image), int(bounds.Height()) + 1);
+	// Each control is drawn: its frame holds its border, face and label, not
+	// one plain colour.
+	for (const char* name : {"DefaultButton", "DisabledButton", "CheckOn", "CheckOff", "RadioA", "RadioB",
+			 "TitleText", "StatusText"}) {
+		BView* view = fDriver.FindView(fWindow, name);
+		ASSERT_NE(view, nullptr) << name;
+		EXPECT_GE(ColoursIn(image, fDriver.WindowFrameOf(view)), 3u) << name;
+	}
 	cairo_surface_destroy(image);
 }
 
