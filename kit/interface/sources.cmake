@@ -17,6 +17,7 @@ set(KIT_INTERFACE_SOURCES
   interface/ScrollBar.cpp
   interface/ScrollView.cpp
   interface/StringView.cpp
+  interface/TextView.cpp
   interface/View.cpp
   interface/Window.cpp
   interface/WindowRegistry.cpp

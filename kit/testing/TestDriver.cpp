@@ -10,6 +10,7 @@
 #include "kit/interface/Control.h"
 #include "kit/interface/GeometryFields.h"
 #include "kit/interface/StringView.h"
+#include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/interface/WindowRegistry.h"
 #include "kit/interface/display/OffscreenDisplay.h"
@@ -270,6 +271,8 @@ std::string TestDriver::ViewText(BView* view) const
 	WindowLock lock(view->Window(), fTimeout);
 	if (auto* string = dynamic_cast<BStringView*>(view))
 		return string->Text();
+	if (auto* text = dynamic_cast<BTextView*>(view))
+		return text->Text();
 	if (auto* control = dynamic_cast<BControl*>(view))
 		return control->Label();
 	if (auto* box = dynamic_cast<BBox*>(view))

@@ -71,7 +71,7 @@ public:
 	bool Shortcut(BWindow* window, char key, uint32 extraModifiers = 0) const;
 
 	// Reading views (with the window locked).
-	std::string ViewText(BView* view) const; // string views; labels of controls and boxes
+	std::string ViewText(BView* view) const; // string and text views; labels of controls and boxes
 	int32 ControlValue(BView* view) const;
 	bool IsEnabled(BView* view) const;
 	bool HasFocus(BView* view) const;

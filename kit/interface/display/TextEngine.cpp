@@ -1,5 +1,6 @@
 #include "kit/interface/display/TextEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <pango/pangocairo.h>
@@ -106,6 +107,65 @@ float DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length,
 	pango_cairo_show_layout(cr, layout);
 	g_object_unref(layout);
 	return float(width);
+}
+
+std::vector<int32> WrapLines(const BFont& font, const char* text, int32 length, float width)
+{
+	std::vector<int32> starts{0};
+	if (length <= 0 || width <= 0)
+		return starts;
+	std::lock_guard<std::mutex> lock(sTextLock);
+	PangoLayout* layout = MakeLayout(font, text, length);
+	pango_layout_set_width(layout, int(width * PANGO_SCALE));
+	pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+	int count = pango_layout_get_line_count(layout);
+	for (int i = 1; i < count; i++) {
+		PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+		if (line != nullptr && line->start_index > starts.back() && line->start_index <= length)
+			starts.push_back(line->start_index);
+	}
+	g_object_unref(layout);
+	return starts;
+}
+
+float OffsetToX(const BFont& font, const char* text, int32 length, int32 offset)
+{
+	if (length <= 0 || offset <= 0)
+		return 0;
+	std::lock_guard<std::mutex> lock(sTextLock);
+	PangoLayout* layout = MakeLayout(font, text, length);
+	float x;
+	if (offset >= length) {
+		int width = 0;
+		pango_layout_get_pixel_size(layout, &width, nullptr);
+		x = float(width);
+	} else {
+		PangoRectangle pos;
+		pango_layout_index_to_pos(layout, offset, &pos);
+		x = float(pos.x) / PANGO_SCALE;
+	}
+	g_object_unref(layout);
+	return x;
+}
+
+int32 XToOffset(const BFont& font, const char* text, int32 length, float x)
+{
+	if (length <= 0 || x <= 0)
+		return 0;
+	std::lock_guard<std::mutex> lock(sTextLock);
+	PangoLayout* layout = MakeLayout(font, text, length);
+	int index = 0;
+	int trailing = 0;
+	pango_layout_xy_to_index(layout, int(x * PANGO_SCALE), 0, &index, &trailing);
+	// `trailing` counts characters past the one hit: step over its bytes.
+	const char* end = text + length;
+	const char* at = text + index;
+	while (trailing-- > 0 && at < end) {
+		const char* next = g_utf8_find_next_char(at, end);
+		at = next != nullptr ? next : end;
+	}
+	g_object_unref(layout);
+	return int32(std::min<ptrdiff_t>(at - text, length));
 }
 
 } // namespace TextEngine

@@ -7,6 +7,7 @@
 // for every surface, so offscreen and X11 windows show identical pixels.
 
 #include <cairo.h>
+#include <vector>
 
 #include "kit/interface/Font.h"
 
@@ -19,5 +20,17 @@ void GetHeight(const BFont& font, font_height* height);
 // its baseline's left end at (x, baseline) in the current colour of `cr`,
 // and returns its width, as StringWidth would.
 float DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length, double x, double baseline);
+
+// One paragraph (no line ends) broken into lines of at most `width`
+// pixels, at word boundaries where it can be and between characters where a
+// word is longer than a line: the byte offsets where the lines start, the
+// first being 0.
+std::vector<int32> WrapLines(const BFont& font, const char* text, int32 length, float width);
+
+// Within one line of text: the left edge of the character at byte `offset`
+// (the end of the line for `length`), and the byte offset of the character
+// boundary nearest to `x`.
+float OffsetToX(const BFont& font, const char* text, int32 length, int32 offset);
+int32 XToOffset(const BFont& font, const char* text, int32 length, float x);
 
 } // namespace TextEngine
