@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kit/app/Clipboard.h"
 #include "kit/app/Message.h"
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/Window.h"
@@ -807,9 +808,44 @@ void BTextView::Cut()
 	ScrollToOffset(fCaret);
 }
 
-void BTextView::Copy() {}
+void BTextView::Copy()
+{
+	int32 start = std::min(fAnchor, fCaret);
+	int32 finish = std::max(fAnchor, fCaret);
+	if (start == finish)
+		return;
+	BClipboard clipboard("system");
+	if (!clipboard.Lock())
+		return;
+	clipboard.Clear();
+	clipboard.Data()->AddData("text/plain", B_MIME_TYPE, fText.data() + start, finish - start, false);
+	clipboard.Commit();
+	clipboard.Unlock();
+}
 
-void BTextView::Paste() {}
+void BTextView::Paste()
+{
+	if (!fEditable)
+		return;
+	std::string text;
+	BClipboard clipboard("system");
+	if (!clipboard.Lock())
+		return;
+	const void* data = nullptr;
+	ssize_t length = 0;
+	if (clipboard.Data()->FindData("text/plain", B_MIME_TYPE, &data, &length) == B_OK && length > 0)
+		text.assign(static_cast<const char*>(data), size_t(length));
+	clipboard.Unlock();
+	// A text stops at its first NUL byte.
+	text.resize(strnlen(text.data(), text.size()));
+	int32 start = std::min(fAnchor, fCaret);
+	int32 finish = std::max(fAnchor, fCaret);
+	if (text.empty() && start == finish)
+		return;
+	Replace(start, finish, text.data(), int32(text.size()));
+	fAnchor = fCaret;
+	ScrollToOffset(fCaret);
+}
 
 // Messages and scripting
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kit/app/Clipboard.h"
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/ScrollView.h"
 #include "kit/interface/TextView.h"
@@ -370,4 +371,78 @@ TEST_F(TextViewTest, ScriptingHighlightsARangeCountedFromTheEnd)
 	BMessage reply;
 	ASSERT_EQ(target.SendMessage(&request, &reply, 2000000, 2000000), B_OK);
 	EXPECT_EQ(reply.what, B_MESSAGE_NOT_UNDERSTOOD);
+}
+
+namespace {
+
+std::string ClipboardText()
+{
+	BClipboard clipboard("system");
+	if (!clipboard.Lock())
+		return "(not locked)";
+	const void* data = nullptr;
+	ssize_t length = 0;
+	std::string text;
+	if (clipboard.Data()->FindData("text/plain", B_MIME_TYPE, &data, &length) == B_OK)
+		text.assign(static_cast<const char*>(data), size_t(length));
+	clipboard.Unlock();
+	return text;
+}
+
+void SetClipboardText(const std::string& text)
+{
+	BClipboard clipboard("system");
+	ASSERT_TRUE(clipboard.Lock());
+	clipboard.Clear();
+	clipboard.Data()->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()), false);
+	clipboard.Commit();
+	clipboard.Unlock();
+}
+
+} // namespace
+
+TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheSystemClipboard)
+{
+	SetText("grüße aus köln");
+	ASSERT_TRUE(fDriver.Click(fWindow, WindowPointAt(2), 2)); // "grüße", seven bytes
+	ASSERT_EQ(Selection(), std::make_pair(0, 7));
+	ASSERT_TRUE(fDriver.Key(fWindow, 'c', kCtrl));
+	EXPECT_EQ(ClipboardText(), "grüße");
+	EXPECT_EQ(Text(), "grüße aus köln");
+
+	ASSERT_TRUE(fDriver.Click(fWindow, WindowPointAt(13), 2)); // "köln"
+	ASSERT_TRUE(fDriver.Key(fWindow, 'x', kCtrl));
+	EXPECT_EQ(ClipboardText(), "köln");
+	EXPECT_EQ(Text(), "grüße aus ");
+
+	SetClipboardText("Zürich");
+	ASSERT_TRUE(fDriver.Key(fWindow, 'v', kCtrl));
+	EXPECT_EQ(Text(), "grüße aus Zürich");
+	EXPECT_EQ(Selection(), std::make_pair(19, 19));
+
+	// The editing messages do the same as the keys; a selection is replaced.
+	{
+		BAutolock lock(fWindow);
+		fText->Select(0, 7);
+	}
+	SetClipboardText("Hallo");
+	BMessenger(fText).SendMessage(B_PASTE);
+	ASSERT_TRUE(fDriver.Sync(fWindow));
+	EXPECT_EQ(Text(), "Hallo aus Zürich");
+	BMessenger(fText).SendMessage(B_SELECT_ALL);
+	BMessenger(fText).SendMessage(B_COPY);
+	ASSERT_TRUE(fDriver.Sync(fWindow));
+	EXPECT_EQ(ClipboardText(), "Hallo aus Zürich");
+
+	// A read-only view copies but neither cuts nor pastes.
+	{
+		BAutolock lock(fWindow);
+		fText->MakeEditable(false);
+		fText->Select(0, 5);
+	}
+	ASSERT_TRUE(fDriver.Key(fWindow, 'x', kCtrl));
+	ASSERT_TRUE(fDriver.Key(fWindow, 'v', kCtrl));
+	EXPECT_EQ(Text(), "Hallo aus Zürich");
+	ASSERT_TRUE(fDriver.Key(fWindow, 'c', kCtrl));
+	EXPECT_EQ(ClipboardText(), "Hallo");
 }
