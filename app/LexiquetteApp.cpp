@@ -25,6 +25,8 @@
 #include "kit/storage/NodeInfo.h"
 #include "kit/storage/StorageDefs.h"
 #include "kit/support/Autolock.h"
+#include "kit/support/MacRoman.h"
+#include "prefs/PrefRecovery.h"
 #include "prefs/Prefs.h"
 
 namespace {
@@ -70,6 +72,25 @@ void KeepDictionaryName(const char* path)
 {
 	if (sApp != nullptr)
 		sApp->SetDictionaryName(path);
+}
+
+// A file name (UTF-8) as alert text (Mac Roman); a character that Mac Roman
+// lacks, or a byte that is not UTF-8, shows as "?".
+std::string TextForAlert(const std::string& utf8)
+{
+	std::string text;
+	for (size_t at = 0; at < utf8.size();) {
+		uint32 codePoint = 0;
+		uint8 byte = 0;
+		if (!DecodeUtf8(utf8, &at, &codePoint)) {
+			at++;
+			text += '?';
+		} else if (UnicodeToMacRoman(codePoint, &byte) && byte != 0)
+			text += char(byte);
+		else
+			text += '?';
+	}
+	return text;
 }
 
 // The setting "dictname", for the dictionary store's configured dictionary.
@@ -121,7 +142,10 @@ LexiquetteApp::LexiquetteApp(const char* signature)
 		settingsSet = new (std::nothrow) SettingsSet;
 		if (settingsSet != nullptr) {
 			settingsSet->context = prefsContext;
-			settingsSet->result = PREFLoadSet(prefsContext->handle, "settings", true, &settingsSet->handle);
+			// A damaged settings file is moved aside and the options start
+			// from their defaults; ReadyToRun tells the user.
+			settingsSet->result = LoadSetMovingDamageAside(prefsContext->handle, "settings", true,
+				&settingsSet->handle, &damagedSettingsCopy);
 		}
 	}
 	if (settingsSet != nullptr && settingsSet->result == 0) {
@@ -285,6 +309,7 @@ void LexiquetteApp::Pulse()
 
 void LexiquetteApp::ReadyToRun()
 {
+	ReportDamagedSettings();
 	try {
 		BAutolock storeLock(DictStoreLock);
 		DictOpen(0, "");
@@ -299,6 +324,18 @@ void LexiquetteApp::ReadyToRun()
 	}
 	SetDialogWindow(window);
 	window->Show();
+}
+
+void LexiquetteApp::ReportDamagedSettings()
+{
+	if (damagedSettingsCopy.empty())
+		return;
+	std::string text = "The settings file was damaged, so the options have been reset to their defaults. "
+					   "The damaged file was kept as \"";
+	text += TextForAlert(damagedSettingsCopy);
+	text += "\".";
+	damagedSettingsCopy.clear();
+	ShowAlert(text.c_str());
 }
 
 void LexiquetteApp::RequestQuit()

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "app/PelloryApplication.h"
 #include "checking/CheckRunHost.h"
@@ -94,6 +95,7 @@ private:
 	void HandleTextportBatch(BMessage* message);
 	void HandleTextportAbort();
 	void OpenPreferences();
+	void ReportDamagedSettings();
 	void SetDialogWindow(AskUserWindow* window);
 
 	int32 initStatus = 0;
@@ -104,6 +106,9 @@ private:
 	SettingsSet* settingsSet = nullptr;
 	char* dictionaryName = nullptr;
 	char* documentPath = nullptr;
+	// Where a damaged settings file found at start-up was moved; empty once
+	// the user was told.
+	std::string damagedSettingsCopy;
 
 	// Messages to the dialog go through its messenger, which fails cleanly
 	// once the window is gone, even before 'AUDy' has arrived.

@@ -49,29 +49,30 @@ bool IsFileAtPath(int fd, const std::string& path)
 
 status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message)
 {
+	// What a reload answers for each kind of damage; a load calls all of it
+	// damage.
+	const status_t cutShort = mode == kReloadRead ? B_ERROR : B_BAD_DATA;
+	const status_t pastTheEnd = mode == kReloadRead ? B_IO_ERROR : B_BAD_DATA;
+
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return B_IO_ERROR;
+	if (st.st_size == 0 && mode == kLoadRead) {
+		message->MakeEmpty();
+		return B_OK;
+	}
 	int32 length = 0;
 	ssize_t got = ReadAt(fd, &length, sizeof(length), 0);
 	if (got < 0)
 		return B_IO_ERROR;
-	if (got < ssize_t(sizeof(length))) {
-		if (mode == kReloadRead)
-			return B_ERROR;
-		message->MakeEmpty();
-		return B_OK;
-	}
+	if (got < ssize_t(sizeof(length)))
+		return cutShort;
 
-	// A length beyond the file is a short read; it is found from the file's
-	// size so that a damaged length never makes a large allocation.
-	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return B_IO_ERROR;
+	// The length is checked against the file's size so that a damaged
+	// length never makes a large allocation.
 	off_t available = st.st_size - off_t(sizeof(length));
-	if (length < 0 || off_t(length) > available) {
-		if (mode == kReloadRead)
-			return B_IO_ERROR;
-		message->MakeEmpty();
-		return B_OK;
-	}
+	if (length < 0 || off_t(length) > available)
+		return pastTheEnd;
 
 	std::string bytes;
 	try {
@@ -82,17 +83,12 @@ status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message)
 	got = ReadAt(fd, bytes.data(), bytes.size(), off_t(sizeof(length)));
 	if (got < 0)
 		return B_IO_ERROR;
-	if (size_t(got) < bytes.size()) {
-		// The file shrank between the size check and the read.
-		if (mode == kReloadRead)
-			return B_IO_ERROR;
-		message->MakeEmpty();
-		return B_OK;
-	}
+	if (size_t(got) < bytes.size())
+		return pastTheEnd; // the file shrank after the size was taken
 
 	BMessage read;
 	if (read.Unflatten(bytes.data(), bytes.size()) != B_OK)
-		return B_NO_MEMORY;
+		return B_BAD_DATA;
 	*message = read;
 	return B_OK;
 }
@@ -136,6 +132,23 @@ status_t WriteSetFile(const std::string& path, const BMessage& message, int* loc
 	else
 		close(kept);
 	return status == B_OK ? B_OK : B_IO_ERROR;
+}
+
+status_t MoveDamagedSetFile(const std::string& path, std::string* aside)
+{
+	std::string target = path + ".damaged";
+	if (rename(path.c_str(), target.c_str()) != 0)
+		return status_for_errno(errno);
+	size_t slash = path.rfind('/');
+	if (slash != std::string::npos) {
+		int folder = open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (folder >= 0) {
+			fsync(folder);
+			close(folder);
+		}
+	}
+	*aside = target;
+	return B_OK;
 }
 
 bool IsSaveTemporaryOf(const std::string& name, const std::string& leaf)

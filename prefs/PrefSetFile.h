@@ -8,7 +8,8 @@
 //   ...                     anything after the message is ignored (files
 //                           written in place by earlier versions kept the
 //                           tail of a longer save)
-// A file of fewer than 4 bytes is an empty set.
+// An empty file is an empty set (the transaction creates a new set's file
+// empty); a file of 1 to 3 bytes is one cut short.
 //
 // A save replaces the file whole (SafeFileWriter: a temporary file
 // ".<name>.XXXXXX" in the same folder, fsync, rename, folder fsync), so that
@@ -25,13 +26,15 @@ class BMessage;
 namespace prefs_private {
 
 enum SetReadMode {
-	kLoadRead, // a length past the end of the file gives an empty set
+	kLoadRead, // every kind of damage gives B_BAD_DATA
 	kReloadRead, // fewer than 4 bytes: B_ERROR; a length past the end: B_IO_ERROR
 };
 
-// Reads the set from the start of `fd` into *message. Damaged content (a
-// message that does not unflatten) gives B_NO_MEMORY; on any error *message
-// is left as it was.
+// Reads the set from the start of `fd` into *message. For a load an empty
+// file is an empty set (a new one), and damage (a file cut short, a length
+// that does not fit the file, a message that does not unflatten) gives
+// B_BAD_DATA; a reload names some damage as kReloadRead says. On any error
+// *message is left as it was.
 status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message);
 
 // Replaces the file at `path` with `message`. Errors of the file system give
@@ -39,6 +42,11 @@ status_t ReadSetFile(int fd, SetReadMode mode, BMessage* message);
 // as it was. Whenever the new file is in place, *lockedFd is a descriptor of
 // it that holds its node lock, for the caller's transaction; else -1.
 status_t WriteSetFile(const std::string& path, const BMessage& message, int* lockedFd);
+
+// Moves the damaged set file at `path` aside to `path` + ".damaged",
+// replacing an older damaged copy, and gives that path in *aside. Only for
+// the holder of the set's transaction.
+status_t MoveDamagedSetFile(const std::string& path, std::string* aside);
 
 // Whether the open file `fd` is the file that `path` names now: a save or a
 // removal may have put another file there, or none, since it was opened.

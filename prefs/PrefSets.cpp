@@ -190,6 +190,12 @@ status_t Shutdown(PrefApp* app)
 
 status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outSet)
 {
+	return LoadSet(app, setName, perUser, outSet, kReportDamage, nullptr);
+}
+
+status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outSet, DamagePolicy policy,
+	std::string* damagedCopy)
+{
 	if (outSet == nullptr)
 		return B_BAD_VALUE;
 	*outSet = nullptr;
@@ -224,6 +230,12 @@ status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outS
 	status = PREFBeginTransaction(set, &transaction);
 	if (status == B_OK) {
 		status = ReadSetFile(transaction->fd, kLoadRead, &set->message);
+		if (status == B_BAD_DATA && policy == kMoveDamageAside && damagedCopy != nullptr) {
+			// Still under the transaction: nobody else replaces the file
+			// between the read and the move.
+			status = MoveDamagedSetFile(path, damagedCopy);
+			set->message.MakeEmpty();
+		}
 		PREFEndTransaction(transaction);
 	}
 	if (status != B_OK) {

@@ -4,6 +4,8 @@
 // exported name with the same arguments. The exported functions (PrefsExports.cpp)
 // run these when no shared library serves the process.
 
+#include <string>
+
 #include "prefs/Prefs.h"
 
 namespace prefs_private {
@@ -12,6 +14,10 @@ const char* Version(int32* major, int32* minor);
 status_t Init(const char* name, PrefApp** outApp);
 status_t Shutdown(PrefApp* app);
 status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outSet);
+// As above; with kMoveDamageAside a damaged file is moved aside (PrefRecovery.h).
+enum DamagePolicy { kReportDamage, kMoveDamageAside };
+status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outSet, DamagePolicy policy,
+	std::string* damagedCopy);
 status_t SaveSet(PrefSet* set);
 status_t ReloadSet(PrefSet* set);
 status_t DisposeSet(PrefSet** set);

@@ -162,17 +162,17 @@ TEST_F(PrefsTest, DamagedSetFilesGiveStatusCodes)
 	struct Case {
 		const char* what;
 		std::string bytes;
-		status_t load; // PREFLoadSet; B_OK means an empty set
 		status_t reload; // PREFReloadSet of a set loaded from a good file
 	};
+	// PREFLoadSet calls every one of them damage: B_BAD_DATA.
 	const Case cases[] = {
-		{"three bytes", "abc", B_OK, B_ERROR},
-		{"length past the end", hugeLength + "abcd", B_OK, B_IO_ERROR},
-		{"negative length", negativeLength + "abcd", B_OK, B_IO_ERROR},
-		{"bytes that do not unflatten", good.substr(0, 4) + std::string(good.size() - 4, '\x5a'), B_NO_MEMORY,
-			B_NO_MEMORY},
+		{"three bytes", "abc", B_ERROR},
+		{"length past the end", hugeLength + "abcd", B_IO_ERROR},
+		{"negative length", negativeLength + "abcd", B_IO_ERROR},
+		{"cut short", good.substr(0, good.size() - 1), B_IO_ERROR},
+		{"bytes that do not unflatten", good.substr(0, 4) + std::string(good.size() - 4, '\x5a'), B_BAD_DATA},
 		{"truncated message", good.substr(0, 4) + good.substr(4, 6) + std::string(good.size() - 10, '\0'),
-			B_NO_MEMORY, B_NO_MEMORY},
+			B_BAD_DATA},
 	};
 	int index = 0;
 	for (const Case& each : cases) {
@@ -181,11 +181,9 @@ TEST_F(PrefsTest, DamagedSetFilesGiveStatusCodes)
 		mkdir((fSettings.Path() + "/user/_LP_" + kAppName).c_str(), 0700);
 		WriteWholeFile(SetFile(name.c_str()), each.bytes);
 		PrefSet* set = nullptr;
-		EXPECT_EQ(PREFLoadSet(fApp, name.c_str(), true, &set), each.load) << each.what;
-		if (set != nullptr) {
-			EXPECT_TRUE(PREFGetMessage(set)->IsEmpty()) << each.what;
-			PREFDisposeSet(&set);
-		}
+		EXPECT_EQ(PREFLoadSet(fApp, name.c_str(), true, &set), B_BAD_DATA) << each.what;
+		EXPECT_EQ(set, nullptr) << each.what;
+		EXPECT_EQ(ReadWholeFile(SetFile(name.c_str())), each.bytes) << each.what;
 
 		WriteWholeFile(SetFile(name.c_str()), good);
 		ASSERT_EQ(PREFLoadSet(fApp, name.c_str(), true, &set), B_OK) << each.what;
