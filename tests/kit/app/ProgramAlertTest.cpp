@@ -18,6 +18,7 @@ void Capture(const char* text)
 
 TEST(ProgramAlert, ReachesTheInstalledFunctionInUtf8)
 {
+	sShown.clear();
 	alert_function previous = SetAlertFunction(Capture);
 	ShowAlert("Cannot add \"caf\x8e\".");
 	ShowAlert(nullptr);
