@@ -90,6 +90,22 @@ enum {
 	B_FUNCTION_KEY = 0x10,
 };
 
+// The "key" of the function keys (their "bytes" are B_FUNCTION_KEY).
+enum {
+	B_F1_KEY = 0x02,
+	B_F2_KEY,
+	B_F3_KEY,
+	B_F4_KEY,
+	B_F5_KEY,
+	B_F6_KEY,
+	B_F7_KEY,
+	B_F8_KEY,
+	B_F9_KEY,
+	B_F10_KEY,
+	B_F11_KEY,
+	B_F12_KEY,
+};
+
 // Modifier bits of "modifiers". On Linux both Ctrl and Alt act as the
 // Command key: Ctrl gives B_COMMAND_KEY | B_CONTROL_KEY, Alt gives
 // B_COMMAND_KEY | B_OPTION_KEY.

@@ -14,6 +14,9 @@
 #include "kit/interface/GeometryFields.h"
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/ScrollView.h"
+#include "kit/interface/MenuBar.h"
+#include "kit/interface/MenuItem.h"
+#include "kit/interface/MenuTracker.h"
 #include "kit/interface/View.h"
 #include "kit/interface/WindowRegistry.h"
 #include "kit/support/Autolock.h"
@@ -75,6 +78,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 BWindow::~BWindow()
 {
+	fMenuTracker.reset();
 	WindowRegistry::Remove(this);
 	if (fDisplay != nullptr && fDisplayId != 0)
 		fDisplay->DestroyWindow(fDisplayId);
@@ -103,6 +107,7 @@ void BWindow::Quit()
 {
 	if (!fQuitting) {
 		fQuitting = true;
+		fMenuTracker.reset();
 		WindowRegistry::Remove(this);
 		if (fDisplay != nullptr && fDisplayId != 0)
 			fDisplay->DestroyWindow(fDisplayId);
@@ -120,6 +125,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	if (IsInputMessage(message->what) && InputBlocked(message))
 		return;
+	if (message->what == B_MOUSE_DOWN || (message->what == B_KEY_DOWN && fMenuTracker == nullptr))
+		fAltAlone = false;
+	if (fMenuTracker != nullptr && (IsInputMessage(message->what) || message->what == kMsgMenuInput)) {
+		HandleMenuInput(message);
+		UpdateIfNeeded();
+		return;
+	}
 	switch (message->what) {
 	case B_MOUSE_DOWN:
 		HandleMouseDown(message);
@@ -154,6 +166,11 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case kMsgExposed:
 		HandleExposed(message);
 		break;
+	case B_MODIFIERS_CHANGED:
+		HandleModifiersChanged(message);
+		break;
+	case kMsgMenuInput:
+		break; // for menus that have closed meanwhile
 	case kMsgUpdate:
 		fUpdatePosted = false;
 		break;
@@ -215,6 +232,7 @@ void BWindow::Hide()
 			WindowRegistry::ModalHidden(this);
 		if (fDisplay != nullptr)
 			fDisplay->HideWindow(fDisplayId);
+		fMenuTracker.reset();
 	}
 }
 
@@ -338,6 +356,8 @@ void BWindow::ViewRemoved(BView* view)
 		fLastMouseView = nullptr;
 	if (fDefaultButton == view)
 		fDefaultButton = nullptr;
+	if (fKeyMenuBar == view)
+		fKeyMenuBar = nullptr;
 	for (Shortcut& shortcut : fShortcuts) {
 		if (shortcut.target == view)
 			shortcut.target = this;
@@ -526,7 +546,7 @@ void BWindow::HandleKeyDown(BMessage* message)
 	int32 modifiers = 0;
 	message->FindInt32("modifiers", &modifiers);
 	int32 length = int32(strlen(bytes));
-	if (HandleShortcut(bytes, uint32(modifiers)))
+	if (HandleShortcut(bytes, uint32(modifiers)) || HandleMenuKey(message, bytes, uint32(modifiers)))
 		return;
 	if (bytes[0] == B_ENTER && fDefaultButton != nullptr && fDefaultButton->IsEnabled()
 		&& !fDefaultButton->IsHidden() && dynamic_cast<BButton*>(fFocus) == nullptr) {
@@ -641,4 +661,77 @@ void BWindow::UpdateIfNeeded()
 	if (!fInvalid.IsEmpty())
 		DrawUpdate();
 	PresentDirty();
+}
+
+// Menus
+
+void BWindow::TrackMenus(BMenuBar* bar, int32 index, bool byKeyboard)
+{
+	if (bar == nullptr || bar->Window() != this || fMenuTracker != nullptr)
+		return;
+	fAltAlone = false;
+	fMenuTracker = std::make_unique<MenuTracker>(this, bar, index,
+		byKeyboard ? MenuTracker::kByKeyboard : MenuTracker::kByMouse);
+	if (fMenuTracker->IsDone())
+		EndMenuTracking();
+}
+
+void BWindow::HandleMenuInput(BMessage* message)
+{
+	fMenuTracker->HandleInput(message);
+	if (fMenuTracker->IsDone())
+		EndMenuTracking();
+}
+
+void BWindow::EndMenuTracking()
+{
+	if (fMenuTracker == nullptr)
+		return;
+	fMenuTracker->Finish();
+	fMenuTracker.reset();
+}
+
+bool BWindow::HandleMenuKey(BMessage* message, const char* bytes, uint32 modifiers)
+{
+	if (fKeyMenuBar == nullptr || fKeyMenuBar->IsHidden())
+		return false;
+	int32 key = 0;
+	message->FindInt32("key", &key);
+	if (bytes[0] == B_FUNCTION_KEY && key == B_F10_KEY) {
+		TrackMenus(fKeyMenuBar, 0, true);
+		return true;
+	}
+	if ((modifiers & B_COMMAND_KEY) == 0 || bytes[0] == '\0' || bytes[1] != '\0')
+		return false;
+	BMenuItem* item = FindShortcutItem(fKeyMenuBar, uint32(uint8(bytes[0])), modifiers);
+	if (item == nullptr)
+		return false;
+	// The program brings its items up to date as for opening the menus.
+	MenusBeginning();
+	bool enabled = item->IsEnabled();
+	MenusEnded();
+	if (enabled)
+		item->Invoke();
+	return true;
+}
+
+void BWindow::HandleModifiersChanged(BMessage* message)
+{
+	// Alt pressed and released with nothing in between opens the menus.
+	int32 modifiers = 0;
+	int32 old = 0;
+	message->FindInt32("modifiers", &modifiers);
+	message->FindInt32("be:old_modifiers", &old);
+	bool altNow = (modifiers & B_OPTION_KEY) != 0;
+	bool altBefore = (old & B_OPTION_KEY) != 0;
+	if (altNow && !altBefore) {
+		fAltAlone = (modifiers & ~(B_OPTION_KEY | B_COMMAND_KEY | B_CAPS_LOCK)) == 0;
+	} else if (!altNow && altBefore) {
+		bool open = fAltAlone && (modifiers & ~B_CAPS_LOCK) == 0;
+		fAltAlone = false;
+		if (open && fKeyMenuBar != nullptr && !fKeyMenuBar->IsHidden())
+			TrackMenus(fKeyMenuBar, 0, true);
+	} else {
+		fAltAlone = false;
+	}
 }

@@ -23,6 +23,7 @@
 // buffer, and presents what changed.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 class BButton;
+class BMenuBar;
 class BView;
+class MenuTracker;
 class DisplayBackend;
 
 // Kit use: the window redraws (kMsgUpdate), and answers kMsgSync once every
@@ -43,6 +46,9 @@ class DisplayBackend;
 enum : uint32 {
 	kMsgUpdate = FourCC("_UPD"),
 	kMsgSync = FourCC("_SYN"),
+	// Input a menu window passes on to its owner: "be:what" (int32) is the
+	// input's code, "where" is in screen coordinates.
+	kMsgMenuInput = FourCC("_MIN"),
 };
 
 class BWindow : public BLooper {
@@ -111,6 +117,14 @@ public:
 	// Kit use: the display's id of this window (0 without a display).
 	int32 DisplayId() const { return fDisplayId; }
 
+	// The menu bar whose menus F10 and Alt open and whose items' shortcuts
+	// the window knows: the first menu bar added, unless set otherwise.
+	void SetKeyMenuBar(BMenuBar* bar) { fKeyMenuBar = bar; }
+	BMenuBar* KeyMenuBar() const { return fKeyMenuBar; }
+	// Kit use: opens the menu of item `index` of `bar` (see MenuTracker.h).
+	void TrackMenus(BMenuBar* bar, int32 index, bool byKeyboard);
+	MenuTracker* ActiveMenuTracker() const { return fMenuTracker.get(); }
+
 private:
 	friend class BView;
 
@@ -144,6 +158,10 @@ private:
 	void HandleActivated(BMessage* message);
 	void HandleExposed(BMessage* message);
 	bool HandleShortcut(const char* bytes, uint32 modifiers);
+	bool HandleMenuKey(BMessage* message, const char* bytes, uint32 modifiers);
+	void HandleModifiersChanged(BMessage* message);
+	void HandleMenuInput(BMessage* message);
+	void EndMenuTracking();
 
 	std::string fTitle;
 	window_type fType;
@@ -170,4 +188,7 @@ private:
 	BView* fLastMouseView = nullptr; // under the pointer at the last move
 	BButton* fDefaultButton = nullptr;
 	std::vector<Shortcut> fShortcuts;
+	BMenuBar* fKeyMenuBar = nullptr;
+	std::unique_ptr<MenuTracker> fMenuTracker;
+	bool fAltAlone = false; // Alt is down and nothing else happened since
 };

@@ -10,7 +10,13 @@ set(KIT_INTERFACE_SOURCES
   interface/InterfaceDefs.cpp
   interface/ListItem.cpp
   interface/ListView.cpp
+  interface/Menu.cpp
+  interface/MenuBar.cpp
+  interface/MenuField.cpp
+  interface/MenuItem.cpp
+  interface/MenuTracker.cpp
   interface/Picture.cpp
+  interface/PopUpMenu.cpp
   interface/RadioButton.cpp
   interface/Region.cpp
   interface/Screen.cpp

@@ -9,6 +9,11 @@
 #include "kit/interface/Button.h"
 #include "kit/interface/Control.h"
 #include "kit/interface/GeometryFields.h"
+#include "kit/interface/Menu.h"
+#include "kit/interface/MenuBar.h"
+#include "kit/interface/MenuField.h"
+#include "kit/interface/MenuItem.h"
+#include "kit/interface/MenuTracker.h"
 #include "kit/interface/StringView.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
@@ -119,12 +124,17 @@ BView* TestDriver::FindView(BWindow* window, const char* name) const
 
 bool TestDriver::Sync(BWindow* window) const
 {
+	return SyncTarget(BMessenger(window));
+}
+
+bool TestDriver::SyncTarget(const BMessenger& target) const
+{
 	// The second round lets through what the window posted to itself while
 	// handling the first (a control's message, a shortcut's).
 	for (int round = 0; round < 2; round++) {
 		BMessage request(kMsgSync);
 		BMessage reply;
-		status_t status = BMessenger(window).SendMessage(&request, &reply, fTimeout, fTimeout);
+		status_t status = target.SendMessage(&request, &reply, fTimeout, fTimeout);
 		if (status != B_OK || reply.what != B_REPLY)
 			return false;
 	}
@@ -143,12 +153,24 @@ bool TestDriver::WaitFor(const std::function<bool()>& condition) const
 	}
 }
 
-bool TestDriver::PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks) const
+bool TestDriver::PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks,
+	BMessenger* posted) const
 {
 	OffscreenDisplay* display = OffscreenDisplay::Instance();
 	if (display == nullptr)
 		return false;
-	display->SetPointer(window->DisplayId(), where, buttons);
+	BMessenger target(window);
+	int32 id = window->DisplayId();
+	BMessenger grabber;
+	int32 grab = display->InputGrab(&grabber);
+	if (grab != 0 && grab != id) {
+		where = where + display->WindowFrame(id).LeftTop() - display->WindowFrame(grab).LeftTop();
+		target = grabber;
+		id = grab;
+	}
+	if (posted != nullptr)
+		*posted = target;
+	display->SetPointer(id, where, buttons);
 	BMessage message(what);
 	message.AddInt64("when", system_time());
 	AddPoint(&message, "where", where);
@@ -156,15 +178,17 @@ bool TestDriver::PostMouse(BWindow* window, uint32 what, BPoint where, uint32 bu
 	message.AddInt32("modifiers", 0);
 	if (what == B_MOUSE_DOWN)
 		message.AddInt32("clicks", clicks);
-	return BMessenger(window).SendMessage(&message) == B_OK;
+	return target.SendMessage(&message) == B_OK;
 }
 
 bool TestDriver::Click(BWindow* window, BPoint where, int32 clicks, SyncMode mode) const
 {
-	if (!PostMouse(window, B_MOUSE_DOWN, where, B_PRIMARY_MOUSE_BUTTON, clicks)
-		|| !PostMouse(window, B_MOUSE_UP, where, 0, 0))
+	BMessenger down;
+	BMessenger up;
+	if (!PostMouse(window, B_MOUSE_DOWN, where, B_PRIMARY_MOUSE_BUTTON, clicks, &down)
+		|| !PostMouse(window, B_MOUSE_UP, where, 0, 0, &up))
 		return false;
-	return mode == kDoNotWait || Sync(window);
+	return mode == kDoNotWait || (SyncTarget(down) && (up == down || SyncTarget(up)));
 }
 
 bool TestDriver::ClickView(BView* view, SyncMode mode) const
@@ -185,7 +209,8 @@ bool TestDriver::ClickView(BWindow* window, const char* name, SyncMode mode) con
 
 bool TestDriver::Press(BWindow* window, BPoint where) const
 {
-	return PostMouse(window, B_MOUSE_DOWN, where, B_PRIMARY_MOUSE_BUTTON, 1) && Sync(window);
+	BMessenger posted;
+	return PostMouse(window, B_MOUSE_DOWN, where, B_PRIMARY_MOUSE_BUTTON, 1, &posted) && SyncTarget(posted);
 }
 
 bool TestDriver::MoveTo(BWindow* window, BPoint where) const
@@ -194,13 +219,16 @@ bool TestDriver::MoveTo(BWindow* window, BPoint where) const
 	if (display == nullptr)
 		return false;
 	uint32 buttons = 0;
-	display->GetPointer(window->DisplayId(), nullptr, &buttons);
-	return PostMouse(window, B_MOUSE_MOVED, where, buttons, 0) && Sync(window);
+	int32 grab = display->InputGrab();
+	display->GetPointer(grab != 0 ? grab : window->DisplayId(), nullptr, &buttons);
+	BMessenger posted;
+	return PostMouse(window, B_MOUSE_MOVED, where, buttons, 0, &posted) && SyncTarget(posted);
 }
 
 bool TestDriver::Release(BWindow* window, BPoint where) const
 {
-	return PostMouse(window, B_MOUSE_UP, where, 0, 0) && Sync(window);
+	BMessenger posted;
+	return PostMouse(window, B_MOUSE_UP, where, 0, 0, &posted) && SyncTarget(posted);
 }
 
 bool TestDriver::Wheel(BWindow* window, BPoint where, float dy, float dx) const
@@ -219,16 +247,20 @@ bool TestDriver::Wheel(BWindow* window, BPoint where, float dy, float dx) const
 	return BMessenger(window).SendMessage(&message) == B_OK && Sync(window);
 }
 
-bool TestDriver::PostKey(BWindow* window, const char* bytes, uint32 modifiers) const
+bool TestDriver::PostKey(BWindow* window, const char* bytes, uint32 modifiers, int32 key) const
 {
 	BMessenger target(window);
+	OffscreenDisplay* display = OffscreenDisplay::Instance();
+	BMessenger grabber;
+	if (display != nullptr && display->InputGrab(&grabber) != 0)
+		target = grabber;
 	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
 		BMessage message(what);
 		message.AddInt64("when", system_time());
 		message.AddString("bytes", bytes);
 		for (size_t i = 0; bytes[i] != '\0'; i++)
 			message.AddInt8("byte", int8(bytes[i]));
-		message.AddInt32("key", 0);
+		message.AddInt32("key", key);
 		message.AddInt32("modifiers", int32(modifiers));
 		message.AddInt32("raw_char", int32(uint8(bytes[0])));
 		if (target.SendMessage(&message) != B_OK)
@@ -259,6 +291,103 @@ bool TestDriver::Key(BWindow* window, char byte, uint32 modifiers, SyncMode mode
 	if (!PostKey(window, bytes, modifiers))
 		return false;
 	return mode == kDoNotWait || Sync(window);
+}
+
+bool TestDriver::FunctionKey(BWindow* window, int32 number) const
+{
+	if (number < 1 || number > 12)
+		return false;
+	char bytes[2] = {B_FUNCTION_KEY, '\0'};
+	return PostKey(window, bytes, 0, B_F1_KEY + number - 1) && Sync(window);
+}
+
+bool TestDriver::ChooseMenuItem(BWindow* window, const std::vector<std::string>& labels) const
+{
+	if (labels.empty())
+		return false;
+	BPoint title;
+	{
+		WindowLock lock(window, fTimeout);
+		BMenuBar* bar = lock.IsLocked() ? window->KeyMenuBar() : nullptr;
+		if (bar == nullptr)
+			return false;
+		BMenuItem* item = nullptr;
+		for (int32 i = 0; i < bar->CountItems() && item == nullptr; i++) {
+			if (labels[0] == bar->ItemAt(i)->Label())
+				item = bar->ItemAt(i);
+		}
+		if (item == nullptr)
+			return false;
+		BRect frame = bar->ConvertToWindow(item->Frame());
+		title.Set(int32((frame.left + frame.right) / 2), int32((frame.top + frame.bottom) / 2));
+	}
+	return ChooseInMenus(window, title, std::vector<std::string>(labels.begin() + 1, labels.end()));
+}
+
+bool TestDriver::ChooseMenuFieldItem(BWindow* window, const char* fieldName, const char* label) const
+{
+	BPoint box;
+	{
+		WindowLock lock(window, fTimeout);
+		auto* field = lock.IsLocked() ? dynamic_cast<BMenuField*>(window->FindView(fieldName)) : nullptr;
+		if (field == nullptr)
+			return false;
+		BRect frame = field->MenuBar()->ConvertToWindow(field->MenuBar()->Bounds());
+		box.Set(int32((frame.left + frame.right) / 2), int32((frame.top + frame.bottom) / 2));
+	}
+	return ChooseInMenus(window, box, {label});
+}
+
+bool TestDriver::ChooseInMenus(BWindow* window, BPoint barPoint, const std::vector<std::string>& path) const
+{
+	if (!Click(window, barPoint))
+		return false;
+	bool chosen = true;
+	for (const std::string& label : path) {
+		BPoint where;
+		bool found = false;
+		{
+			WindowLock lock(window, fTimeout);
+			MenuTracker* tracker = lock.IsLocked() ? window->ActiveMenuTracker() : nullptr;
+			std::vector<BMenu*> menus = tracker != nullptr ? tracker->OpenMenus() : std::vector<BMenu*>();
+			BMenu* menu = menus.empty() ? nullptr : menus.back();
+			for (int32 i = 0; menu != nullptr && i < menu->CountItems() && !found; i++) {
+				BMenuItem* item = menu->ItemAt(i);
+				if (label != item->Label() || !item->IsEnabled())
+					continue;
+				BRect frame = item->Frame().OffsetByCopy(tracker->OpenMenuFrame(menu).LeftTop());
+				frame.OffsetBy(-window->Frame().left, -window->Frame().top);
+				where.Set(int32((frame.left + frame.right) / 2), int32((frame.top + frame.bottom) / 2));
+				found = true;
+			}
+		}
+		if (!found || !Click(window, where)) {
+			chosen = false;
+			break;
+		}
+	}
+	// Menus left open (a missing or disabled item) are closed as a person would.
+	for (int tries = 0; tries < 8 && CountOpenMenus(window) > 0; tries++)
+		Key(window, B_ESCAPE);
+	return chosen && Sync(window) && CountOpenMenus(window) == 0;
+}
+
+int32 TestDriver::CountOpenMenus(BWindow* window) const
+{
+	WindowLock lock(window, fTimeout);
+	MenuTracker* tracker = lock.IsLocked() ? window->ActiveMenuTracker() : nullptr;
+	return tracker != nullptr ? int32(tracker->OpenMenus().size()) : 0;
+}
+
+std::string TestDriver::SelectedMenuItem(BWindow* window) const
+{
+	WindowLock lock(window, fTimeout);
+	MenuTracker* tracker = lock.IsLocked() ? window->ActiveMenuTracker() : nullptr;
+	if (tracker == nullptr || tracker->OpenMenus().empty())
+		return "";
+	BMenu* menu = tracker->OpenMenus().back();
+	BMenuItem* item = menu->ItemAt(menu->SelectedIndex());
+	return item != nullptr ? item->Label() : "";
 }
 
 bool TestDriver::Shortcut(BWindow* window, char key, uint32 extraModifiers) const

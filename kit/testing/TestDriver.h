@@ -69,6 +69,20 @@ public:
 	bool Key(BWindow* window, char byte, uint32 modifiers = 0, SyncMode mode = kWaitForWindow) const;
 	// Ctrl+key, the Command key on Linux.
 	bool Shortcut(BWindow* window, char key, uint32 extraModifiers = 0) const;
+	// F1 to F12.
+	bool FunctionKey(BWindow* window, int32 number) const;
+
+	// Menus, clicked as a person would: the title in the window's key menu
+	// bar, then each label in the menu that opened. True when the last item
+	// was chosen and the menus closed; a label that is missing or disabled
+	// gives false, and the menus are closed with Escape.
+	bool ChooseMenuItem(BWindow* window, const std::vector<std::string>& labels) const;
+	// The same for the pop-up menu of a menu field, found by name.
+	bool ChooseMenuFieldItem(BWindow* window, const char* fieldName, const char* label) const;
+	// How many menus below the bar are open (0 when the menus are closed),
+	// and the label of the selected item of the deepest one ("" for none).
+	int32 CountOpenMenus(BWindow* window) const;
+	std::string SelectedMenuItem(BWindow* window) const;
 
 	// Reading views (with the window locked).
 	std::string ViewText(BView* view) const; // string and text views; labels of controls and boxes
@@ -89,8 +103,13 @@ public:
 	status_t WritePNG(BWindow* window, const char* path) const;
 
 private:
-	bool PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks) const;
-	bool PostKey(BWindow* window, const char* bytes, uint32 modifiers) const;
+	// Input goes where the display would send it: to the window that grabbed
+	// it while menus are open, else to `window`. *posted is that window.
+	bool PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks,
+		BMessenger* posted = nullptr) const;
+	bool PostKey(BWindow* window, const char* bytes, uint32 modifiers, int32 key = 0) const;
+	bool SyncTarget(const BMessenger& target) const;
+	bool ChooseInMenus(BWindow* window, BPoint barPoint, const std::vector<std::string>& path) const;
 	BMessenger NewestAlert() const; // the newest shown alert; invalid when none
 
 	bigtime_t fTimeout;

@@ -18,7 +18,10 @@
 //   B_MOUSE_WHEEL_CHANGED ("when", "where", "be:wheel_delta_x", "be:wheel_delta_y"
 //     float: notches, positive down and right)
 //   B_KEY_DOWN, B_KEY_UP ("when", "bytes" string, "byte" int8 per byte, "key",
-//     "modifiers", "raw_char" int32)
+//     "modifiers", "raw_char" int32); for F1 to F12 "bytes" is B_FUNCTION_KEY
+//     and "key" B_F1_KEY to B_F12_KEY
+//   B_MODIFIERS_CHANGED ("when", "modifiers", "be:old_modifiers"): a modifier
+//     key alone went down or up
 //   B_WINDOW_RESIZED ("width", "height" float: Width() and Height() of the new bounds)
 //   B_WINDOW_MOVED ("where" point, the content's top left on the screen)
 //   B_WINDOW_ACTIVATED ("active" bool)
@@ -38,6 +41,12 @@
 
 enum : uint32 {
 	kMsgExposed = FourCC("_EXP"),
+};
+
+// Kit use: a window flag for the windows that show open menus: no border,
+// no focus, placed by the program alone (override-redirect on X11).
+enum : uint32 {
+	kWindowFlagMenu = 0x40000000u,
 };
 
 class DisplayBackend {
@@ -79,6 +88,12 @@ public:
 	virtual void GetPointer(int32 id, BPoint* where, uint32* buttons) = 0;
 
 	virtual void Beep() {}
+
+	// While menus are open their window takes all of the pointer and the
+	// keyboard: every input event goes to it, in its coordinates, wherever
+	// the pointer is. Ungrab gives the input back.
+	virtual void GrabInput(int32 id) = 0;
+	virtual void UngrabInput(int32 id) = 0;
 
 	// Pixels of a surface whose Width() or Height() is `extent` (never less than one).
 	static int PixelExtent(float extent);

@@ -73,6 +73,8 @@ void OffscreenDisplay::DestroyWindow(int32 id)
 	Window* window = Find(id);
 	if (window == nullptr)
 		return;
+	if (fGrab == id)
+		fGrab = 0;
 	if (window->image != nullptr)
 		cairo_surface_destroy(window->image);
 	fWindows.erase(id);
@@ -226,4 +228,29 @@ status_t OffscreenDisplay::WritePNG(int32 id, const char* path)
 	cairo_status_t status = cairo_surface_write_to_png(image, path);
 	cairo_surface_destroy(image);
 	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_IO_ERROR;
+}
+
+void OffscreenDisplay::GrabInput(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (Find(id) != nullptr)
+		fGrab = id;
+}
+
+void OffscreenDisplay::UngrabInput(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fGrab == id)
+		fGrab = 0;
+}
+
+int32 OffscreenDisplay::InputGrab(BMessenger* target)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(fGrab);
+	if (window == nullptr)
+		return 0;
+	if (target != nullptr)
+		*target = window->spec.target;
+	return fGrab;
 }

@@ -34,12 +34,16 @@ public:
 	void ResizeWindow(int32 id, float width, float height) override;
 	void Present(int32 id, cairo_surface_t* buffer, BRect area) override;
 	void GetPointer(int32 id, BPoint* where, uint32* buttons) override;
+	void GrabInput(int32 id) override;
+	void UngrabInput(int32 id) override;
 
 	// For the test driver.
 	void SetPointer(int32 id, BPoint where, uint32 buttons);
 	int32 ActiveWindow();
 	bool IsShown(int32 id);
 	BRect WindowFrame(int32 id);
+	// The window that grabbed the input (0: none), and its messenger.
+	int32 InputGrab(BMessenger* target = nullptr);
 	// A new reference to a copy of the window's presented pixels (the caller
 	// destroys it), or null for an unknown window.
 	cairo_surface_t* CopyImage(int32 id);
@@ -63,4 +67,5 @@ private:
 	std::vector<int32> fStack; // shown windows, back to front
 	int32 fNextId = 1;
 	int32 fActive = 0;
+	int32 fGrab = 0;
 };

@@ -114,6 +114,26 @@ char SpecialKeyByte(xkb_keysym_t sym)
 	}
 }
 
+// The modifier bits a modifier key gives, or 0 for other keys.
+uint32 ModifierKeyBits(xkb_keysym_t sym)
+{
+	switch (sym) {
+	case XKB_KEY_Shift_L:
+	case XKB_KEY_Shift_R:
+		return B_SHIFT_KEY;
+	case XKB_KEY_Control_L:
+	case XKB_KEY_Control_R:
+		return B_COMMAND_KEY | B_CONTROL_KEY;
+	case XKB_KEY_Alt_L:
+	case XKB_KEY_Alt_R:
+	case XKB_KEY_Meta_L:
+	case XKB_KEY_Meta_R:
+		return B_COMMAND_KEY | B_OPTION_KEY;
+	default:
+		return 0;
+	}
+}
+
 } // namespace
 
 X11Display* X11Display::Connect(std::string* error)
@@ -192,6 +212,7 @@ bool X11Display::Init(std::string* error)
 	fNetWmWindowTypeDialog = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
 	fNetWmState = Atom("_NET_WM_STATE");
 	fNetWmStateModal = Atom("_NET_WM_STATE_MODAL");
+	fNetWmWindowTypePopupMenu = Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
 	std::thread(&X11Display::EventLoop, this).detach();
 	return true;
 }
@@ -253,11 +274,23 @@ int32 X11Display::CreateWindow(const WindowSpec& spec)
 	window.width = PixelExtent(spec.frame.Width());
 	window.height = PixelExtent(spec.frame.Height());
 	window.xid = xcb_generate_id(fConnection);
-	uint32 values[2] = {fScreen->white_pixel, kEventMask};
+	bool menu = (spec.flags & kWindowFlagMenu) != 0;
+	// Value order follows the bits: back pixel, override-redirect, save-under, event mask.
+	uint32 values[4] = {fScreen->white_pixel, 1, 1, kEventMask};
+	uint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
+	if (!menu) {
+		values[1] = kEventMask;
+	} else {
+		mask |= XCB_CW_OVERRIDE_REDIRECT | XCB_CW_SAVE_UNDER;
+	}
 	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window.xid, fScreen->root, int16(window.x), int16(window.y),
-		uint16(window.width), uint16(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual,
-		XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+		uint16(window.width), uint16(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual, mask,
+		values);
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fProtocols, XCB_ATOM_ATOM, 32, 1, &fDeleteWindow);
+	if (menu) {
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fNetWmWindowType, XCB_ATOM_ATOM, 32, 1,
+			&fNetWmWindowTypePopupMenu);
+	}
 	if (spec.type == B_MODAL_WINDOW) {
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fNetWmWindowType, XCB_ATOM_ATOM, 32, 1,
 			&fNetWmWindowTypeDialog);
@@ -408,6 +441,36 @@ void X11Display::GetPointer(int32 id, BPoint* where, uint32* buttons)
 void X11Display::Beep()
 {
 	xcb_bell(fConnection, 0);
+	xcb_flush(fConnection);
+}
+
+void X11Display::GrabInput(int32 id)
+{
+	xcb_window_t xid = 0;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (Window* window = Find(id))
+			xid = window->xid;
+	}
+	if (xid == 0)
+		return;
+	// Without owner events everything is reported to the grabbing window.
+	// A refused grab (another client holds one) leaves the menus working,
+	// only without closing on clicks elsewhere.
+	constexpr uint16 kPointerMask
+		= XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+	xcb_grab_pointer_cookie_t pointer = xcb_grab_pointer(fConnection, 0, xid, kPointerMask, XCB_GRAB_MODE_ASYNC,
+		XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+	xcb_grab_keyboard_cookie_t keyboard
+		= xcb_grab_keyboard(fConnection, 0, xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+	free(xcb_grab_pointer_reply(fConnection, pointer, nullptr));
+	free(xcb_grab_keyboard_reply(fConnection, keyboard, nullptr));
+}
+
+void X11Display::UngrabInput(int32)
+{
+	xcb_ungrab_pointer(fConnection, XCB_CURRENT_TIME);
+	xcb_ungrab_keyboard(fConnection, XCB_CURRENT_TIME);
 	xcb_flush(fConnection);
 }
 
@@ -584,6 +647,13 @@ void X11Display::HandleKey(xcb_key_press_event_t* event, bool press)
 	xkb_state_update_mask(fXkbState, event->state & 0xff, 0, 0, 0, 0, (event->state >> 13) & 3);
 	xkb_keysym_t sym = xkb_state_key_get_one_sym(fXkbState, event->detail);
 	uint32 modifiers = ModifiersFromState(event->state);
+	if (uint32 bits = ModifierKeyBits(sym)) {
+		uint32 now = press ? (modifiers | bits) : (modifiers & ~bits);
+		if ((now & (B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+			now |= B_COMMAND_KEY; // the other Command key is still down
+		PostModifiersChanged(event, now, modifiers);
+		return;
+	}
 	char bytes[16] = {};
 	if (char special = SpecialKeyByte(sym)) {
 		bytes[0] = special;
@@ -605,9 +675,24 @@ void X11Display::HandleKey(xcb_key_press_event_t* event, bool press)
 	message.AddString("bytes", bytes);
 	for (size_t i = 0; bytes[i] != '\0'; i++)
 		message.AddInt8("byte", int8(bytes[i]));
-	message.AddInt32("key", int32(event->detail));
+	bool function = bytes[0] == B_FUNCTION_KEY && bytes[1] == '\0' && sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12;
+	message.AddInt32("key", function ? int32(B_F1_KEY + int32(sym - XKB_KEY_F1)) : int32(event->detail));
 	message.AddInt32("modifiers", int32(modifiers));
 	message.AddInt32("raw_char", int32(uint8(bytes[0])));
+	window->target.SendMessage(&message);
+}
+
+void X11Display::PostModifiersChanged(xcb_key_press_event_t* event, uint32 modifiers, uint32 old)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id;
+	Window* window = FindByXid(event->event, &id);
+	if (window == nullptr)
+		return;
+	BMessage message(B_MODIFIERS_CHANGED);
+	message.AddInt64("when", system_time());
+	message.AddInt32("modifiers", int32(modifiers));
+	message.AddInt32("be:old_modifiers", int32(old));
 	window->target.SendMessage(&message);
 }
 

@@ -37,6 +37,8 @@ public:
 	void Present(int32 id, cairo_surface_t* buffer, BRect area) override;
 	void GetPointer(int32 id, BPoint* where, uint32* buttons) override;
 	void Beep() override;
+	void GrabInput(int32 id) override;
+	void UngrabInput(int32 id) override;
 
 private:
 	struct Window {
@@ -68,6 +70,7 @@ private:
 	void HandleMotion(xcb_motion_notify_event_t* event);
 	void HandleKey(xcb_key_press_event_t* event, bool press);
 	void HandleConfigure(xcb_configure_notify_event_t* event);
+	void PostModifiersChanged(xcb_key_press_event_t* event, uint32 modifiers, uint32 old);
 
 	xcb_connection_t* fConnection = nullptr;
 	xcb_screen_t* fScreen = nullptr;
@@ -84,6 +87,7 @@ private:
 	xcb_atom_t fNetWmWindowTypeDialog = 0;
 	xcb_atom_t fNetWmState = 0;
 	xcb_atom_t fNetWmStateModal = 0;
+	xcb_atom_t fNetWmWindowTypePopupMenu = 0;
 
 	std::mutex fLock; // guards fWindows and fNextId
 	std::map<int32, Window> fWindows;

@@ -1,0 +1,11 @@
+#include "kit/interface/PopUpMenu.h"
+
+BPopUpMenu::BPopUpMenu(const char* title, bool radioMode, bool labelFromMarked, menu_layout layout)
+	: BMenu(title, layout)
+{
+	SetRadioMode(radioMode);
+	if (labelFromMarked)
+		SetLabelFromMarked(true);
+}
+
+BPopUpMenu::~BPopUpMenu() = default;
