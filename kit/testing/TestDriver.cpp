@@ -366,10 +366,12 @@ bool TestDriver::ChooseInMenus(BWindow* window, BPoint barPoint, const std::vect
 			break;
 		}
 	}
-	// Menus left open (a missing or disabled item) are closed as a person would.
+	// The last click chose an item when it closed the menus. Menus left open
+	// (a missing or disabled item, a submenu) are closed as a person would.
+	chosen = chosen && Sync(window) && CountOpenMenus(window) == 0;
 	for (int tries = 0; tries < 8 && CountOpenMenus(window) > 0; tries++)
 		Key(window, B_ESCAPE);
-	return chosen && Sync(window) && CountOpenMenus(window) == 0;
+	return chosen;
 }
 
 int32 TestDriver::CountOpenMenus(BWindow* window) const

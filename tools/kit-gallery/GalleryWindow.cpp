@@ -8,15 +8,20 @@
 #include "kit/app/Message.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Box.h"
+#include "kit/interface/MenuBar.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/CheckBox.h"
+#include "kit/interface/MenuBar.h"
 #include "kit/interface/Picture.h"
 #include "kit/interface/RadioButton.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/StringView.h"
+#include "tools/kit-gallery/GalleryMenus.h"
 #include "tools/kit-gallery/ModalDemoWindow.h"
 
 namespace {
+
+constexpr float kMenusBoxRoom = 50; // the "Menus and Files" box below the others
 
 // Draws a recorded picture at its top left, on its parent's colour.
 class LogoView : public BView {
@@ -61,9 +66,13 @@ BBox* MakeBox(BView* parent, BRect frame, const char* label)
 } // namespace
 
 GalleryWindow::GalleryWindow(bool quitAppOnClose)
-	: BWindow(BRect(100, 100, 600, 400), "Kit Gallery", B_TITLED_WINDOW, 0), fQuitAppOnClose(quitAppOnClose)
+	: BWindow(BRect(100, 100, 600, 400 + GalleryMenus::kBarHeight + kMenusBoxRoom), "Kit Gallery", B_TITLED_WINDOW, 0),
+	  fQuitAppOnClose(quitAppOnClose)
 {
-	BView* background = new BView(Bounds(), "Background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	AddChild(GalleryMenus::MakeMenuBar(Bounds().Width()));
+	BRect content = Bounds();
+	content.top += GalleryMenus::kBarHeight;
+	BView* background = new BView(content, "Background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	background->SetViewColor(220, 220, 220);
 	AddChild(background);
 
@@ -140,6 +149,7 @@ GalleryWindow::GalleryWindow(bool quitAppOnClose)
 	status->AddChild(new BStringView(BRect(10, 40, 470, 56), "HintText",
 		"Tab moves the focus; Enter presses the default button; Ctrl+N presses Normal."));
 	AddShortcut('N', B_COMMAND_KEY, new BMessage(kMsgNormal));
+	background->AddChild(GalleryMenus::MakeMenusBox(BRect(10, 300, 490, 340)));
 
 	BRect screen = BScreen(this).Frame();
 	MoveTo(screen.Width() / 2 - Bounds().Width() / 2, screen.Height() / 3 - Bounds().Height() / 2);
@@ -156,6 +166,10 @@ void GalleryWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 	case kMsgDefault:
 		SetStatus("Default button pressed.");
+		break;
+	case GalleryMenus::kMsgMenuItem:
+	case GalleryMenus::kMsgToggleHints:
+		SetStatus(GalleryMenus::Describe(message).c_str());
 		break;
 	case kMsgNormal:
 		SetStatus("Normal button pressed.");

@@ -1,14 +1,15 @@
 #pragma once
 
 // The kit gallery's window: every control of the interface kit in its
-// states, a button that opens a modal window and one that asks a question
-// in an alert. The line at the bottom ("StatusText") tells what the last
+// states, a menu bar and a menu field, a button that opens a modal window
+// and one that asks a question in an alert. The line at the bottom ("StatusText") tells what the last
 // action did, which is how tests and people see that input arrived.
 //
 // Views are found by name: "DefaultButton", "NormalButton", "DisabledButton",
 // "ModalButton", "AlertButton", "CheckOn", "CheckOff", "CheckDisabledOn",
 // "CheckDisabledOff", "RadioA", "RadioB", "RadioC", "RadioDisabled",
-// "LeftText", "CentreText", "RightText", "TitleText", "Logo", "StatusText".
+// "LeftText", "CentreText", "RightText", "TitleText", "Logo", "StatusText",
+// "MenuBar", "FlavourField", "FilePanelButton".
 
 #include "kit/interface/Window.h"
 

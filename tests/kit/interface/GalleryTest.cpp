@@ -65,7 +65,7 @@ TEST_F(GalleryTest, WritesItsImageIntoTheBuildFolder)
 	// Each control is drawn: its frame holds its border, face and label, not
 	// one plain colour.
 	for (const char* name : {"DefaultButton", "DisabledButton", "CheckOn", "CheckOff", "RadioA", "RadioB",
-			 "TitleText", "StatusText"}) {
+			 "TitleText", "StatusText", "MenuBar", "FlavourField"}) {
 		BView* view = fDriver.FindView(fWindow, name);
 		ASSERT_NE(view, nullptr) << name;
 		EXPECT_GE(ColoursIn(image, fDriver.WindowFrameOf(view)), 3u) << name;
@@ -110,4 +110,36 @@ TEST_F(GalleryTest, AlertAnswerComesBack)
 	EXPECT_EQ(fDriver.AlertTexts(), std::vector<std::string>{"The kit can ask a question. Which answer?"});
 	ASSERT_TRUE(fDriver.PressAlertButton(1));
 	EXPECT_TRUE(fDriver.WaitFor([this] { return Status() == "Alert answered with button 1."; })) << Status();
+}
+
+TEST_F(GalleryTest, MenusAndTheMenuFieldReportWhatWasChosen)
+{
+	ASSERT_TRUE(fDriver.ChooseMenuItem(fWindow, {"Options", "Size", "Large"}));
+	EXPECT_TRUE(fDriver.WaitFor([this] { return Status() == "Menu: Size > Large."; })) << Status();
+	ASSERT_TRUE(fDriver.ChooseMenuItem(fWindow, {"Options", "Show Hints"}));
+	EXPECT_TRUE(fDriver.WaitFor([this] { return Status() == "Hints are hidden."; })) << Status();
+	EXPECT_FALSE(fDriver.ChooseMenuItem(fWindow, {"Options", "Disabled Item"}));
+	ASSERT_TRUE(fDriver.ChooseMenuFieldItem(fWindow, "FlavourField", "Chocolate"));
+	EXPECT_TRUE(fDriver.WaitFor([this] { return Status() == "Menu: Flavour > Chocolate."; })) << Status();
+
+	// The open menu and its submenu are drawn in windows of their own.
+	EXPECT_FALSE(fDriver.ChooseMenuItem(fWindow, {"Options", "Size"})) << "a submenu is not an item to choose";
+	ASSERT_TRUE(fDriver.Click(fWindow, BPoint(70, 8)));
+	ASSERT_TRUE(fDriver.Key(fWindow, B_DOWN_ARROW)); // "Show Hints"
+	ASSERT_TRUE(fDriver.Key(fWindow, B_DOWN_ARROW)); // "Size"
+	ASSERT_TRUE(fDriver.Key(fWindow, B_RIGHT_ARROW));
+	ASSERT_EQ(fDriver.CountOpenMenus(fWindow), 2);
+	std::vector<BWindow*> shown;
+	for (BWindow* window : fDriver.Windows()) {
+		if (window != fWindow && fDriver.IsShown(window))
+			shown.push_back(window);
+	}
+	ASSERT_EQ(shown.size(), 2u);
+	for (size_t i = 0; i < shown.size(); i++) {
+		std::string path = BuildFolderPath(("kit-gallery-menu" + std::to_string(i) + ".png").c_str());
+		EXPECT_EQ(fDriver.WritePNG(shown[i], path.c_str()), B_OK);
+	}
+	ASSERT_TRUE(fDriver.Key(fWindow, B_ESCAPE));
+	ASSERT_TRUE(fDriver.Key(fWindow, B_ESCAPE));
+	EXPECT_EQ(fDriver.CountOpenMenus(fWindow), 0);
 }

@@ -66,6 +66,30 @@ protected:
 		return RunCommand("DISPLAY=" + fDisplay + " timeout 10 xdotool " + args + " 2>/dev/null");
 	}
 
+	// Starts the gallery on the server; its window's id, or "" when it did
+	// not appear within the bound.
+	std::string StartGallery(Child* gallery)
+	{
+		// The tests live in <build>/tests, the programs in <build>/bin.
+		const char* binaryDir = getenv("LXQ_BINARY_DIR");
+		std::string build = binaryDir != nullptr ? binaryDir : "";
+		if (build.empty()) {
+			char self[4096] = {};
+			ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+			build = std::string(self, size_t(std::max<ssize_t>(length, 0)));
+			build = build.substr(0, build.rfind('/')) + "/..";
+		}
+		if (!gallery->Start({build + "/bin/kit-gallery"}, {"DISPLAY=" + fDisplay}))
+			return "";
+		std::string window;
+		for (bigtime_t waited = 0; waited < kBound && window.empty(); waited += 100000) {
+			window = Xdotool("search --onlyvisible --name 'Kit Gallery'");
+			if (window.empty())
+				snooze(100000);
+		}
+		return window.substr(0, window.find('\n'));
+	}
+
 	XvfbServer fServer;
 	std::string fDisplay;
 };
@@ -101,34 +125,20 @@ std::vector<uint32_t> SettledShot(const std::function<std::vector<uint32_t>()>& 
 
 TEST_F(GalleryX11Test, ClicksAndKeysOnARealDisplayChangeWhatIsShown)
 {
-	// The tests live in <build>/tests, the programs in <build>/bin.
-	const char* binaryDir = getenv("LXQ_BINARY_DIR");
-	std::string build = binaryDir != nullptr ? binaryDir : "";
-	if (build.empty()) {
-		char self[4096] = {};
-		ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-		build = std::string(self, size_t(std::max<ssize_t>(length, 0)));
-		build = build.substr(0, build.rfind('/')) + "/..";
-	}
 	Child gallery;
-	ASSERT_TRUE(gallery.Start({build + "/bin/kit-gallery"}, {"DISPLAY=" + fDisplay}));
-	std::string window;
-	for (bigtime_t waited = 0; waited < kBound && window.empty(); waited += 100000) {
-		window = Xdotool("search --onlyvisible --name 'Kit Gallery'");
-		if (window.empty())
-			snooze(100000);
-	}
+	std::string window = StartGallery(&gallery);
 	ASSERT_FALSE(window.empty()) << "the gallery window did not appear";
-	window = window.substr(0, window.find('\n'));
 	// Without a window manager the window stands where the gallery put it:
-	// centred, its middle at one third of the screen's height.
+	// centred, its middle at one third of the screen's height. Its content
+	// starts below the menu bar.
 	const int left = 1024 / 2 - 250;
-	const int top = 768 / 3 - 150;
+	const int top = 768 / 3 - 185 + 20;
+	const int bar = 20;
 	// The "Off" check box: its box (12 pixels) at (191, 50) in the window.
 	auto box = [&] { return Screenshot(fDisplay, left + 188, top + 46, 20, 22); };
 	std::vector<uint32_t> before = SettledShot(box);
 	ASSERT_FALSE(before.empty()) << "the window was never drawn";
-	Xdotool("mousemove --window " + window + " 196 56 click 1");
+	Xdotool("mousemove --window " + window + " 196 " + std::to_string(56 + bar) + " click 1");
 	bool changed = false;
 	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
 		snooze(50000);
@@ -139,7 +149,7 @@ TEST_F(GalleryX11Test, ClicksAndKeysOnARealDisplayChangeWhatIsShown)
 	// The status line changes when the "Normal" button is pressed.
 	auto status = [&] { return Screenshot(fDisplay, left + 20, top + 228, 300, 16); };
 	std::vector<uint32_t> statusBefore = SettledShot(status);
-	Xdotool("mousemove --window " + window + " 90 85 click 1");
+	Xdotool("mousemove --window " + window + " 90 " + std::to_string(85 + bar) + " click 1");
 	changed = false;
 	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
 		snooze(50000);
@@ -160,4 +170,41 @@ TEST_F(GalleryX11Test, ClicksAndKeysOnARealDisplayChangeWhatIsShown)
 		}
 		EXPECT_TRUE(changed) << "the status line did not change after the key";
 	}
+}
+
+TEST_F(GalleryX11Test, MenuOpenedAndItemChosenByClicks)
+{
+	Child gallery;
+	std::string window = StartGallery(&gallery);
+	ASSERT_FALSE(window.empty()) << "the gallery window did not appear";
+	const int left = 1024 / 2 - 250;
+	const int top = 768 / 3 - 185; // the window's top; the menu bar is 20 rows high
+	auto below = [&] { return Screenshot(fDisplay, left + 40, top + 22, 80, 40); };
+	auto status = [&] { return Screenshot(fDisplay, left + 20, top + 20 + 228, 300, 16); };
+	std::vector<uint32_t> closed = SettledShot(below);
+	std::vector<uint32_t> statusBefore = SettledShot(status);
+	ASSERT_FALSE(closed.empty()) << "the window was never drawn";
+
+	// A click on "Options" opens its menu under the title, in a window of its own.
+	Xdotool("mousemove " + std::to_string(left + 55) + " " + std::to_string(top + 10) + " click 1");
+	bool opened = false;
+	for (bigtime_t waited = 0; waited < kBound && !opened; waited += 50000) {
+		snooze(50000);
+		opened = Differences(closed, below()) > 100;
+	}
+	ASSERT_TRUE(opened) << "the menu did not open";
+	// Its first item, "Show Hints", is chosen by a click: the status line says so.
+	Xdotool("mousemove " + std::to_string(left + 60) + " " + std::to_string(top + 30) + " click 1");
+	bool changed = false;
+	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
+		snooze(50000);
+		changed = Differences(statusBefore, status()) > 20;
+	}
+	EXPECT_TRUE(changed) << "the status line did not change after the menu item";
+	bool gone = false;
+	for (bigtime_t waited = 0; waited < kBound && !gone; waited += 50000) {
+		snooze(50000);
+		gone = Differences(closed, below()) == 0;
+	}
+	EXPECT_TRUE(gone) << "the menu did not close";
 }
