@@ -27,7 +27,7 @@ namespace {
 CheckRunHost* sHost = nullptr;
 
 // The run's own copy of the replacement being applied.
-char sPendingReplacement[kWordBufferSize];
+WordText sPendingReplacement;
 
 // A Textport chunk reads at most this many blocks and keeps one fewer.
 constexpr int16 kTextportChunkBlocks = 11;
@@ -202,9 +202,9 @@ void WaitForDecision()
 		return;
 	const char* chosen = checkRun.chosenReplacement;
 	if (chosen != nullptr) {
-		strncpy(sPendingReplacement, chosen, kWordBufferSize - 1);
-		sPendingReplacement[kWordBufferSize - 1] = '\0';
-		checkRun.pendingReplacement = sPendingReplacement;
+		// A longer replacement is cut to 255 bytes, as the dialog cuts it.
+		sPendingReplacement.Assign(chosen);
+		checkRun.pendingReplacement = sPendingReplacement.String();
 	} else {
 		checkRun.pendingReplacement = nullptr;
 	}

@@ -63,19 +63,19 @@ void LowerFirst(char* text)
 	text[0] = char(ToLowerByte(uint8(text[0])));
 }
 
-// Lowercases `text` into `out` (kWordBufferSize bytes), then, when asked,
-// strips trailing punctuation. Returns the length.
-size_t FoldForComparison(const char* text, char* out, bool stripPunctuation)
+// `text` lowercased into `out` (cut to what it holds), then, when asked,
+// without its trailing punctuation.
+void FoldForComparison(const char* text, WordText& out, bool stripPunctuation)
 {
-	size_t length = 0;
-	for (; text[length] != '\0'; length++)
-		out[length] = char(ToLowerByte(uint8(text[length])));
+	out.Assign(text);
+	for (size_t i = 0; i < out.Length(); i++)
+		out.SetAt(i, char(ToLowerByte(uint8(out.At(i)))));
 	if (stripPunctuation) {
-		while (length > 0 && IsAsciiPunctuation(uint8(out[length - 1])))
+		size_t length = out.Length();
+		while (length > 0 && IsAsciiPunctuation(uint8(out.At(length - 1))))
 			length--;
+		out.Truncate(length);
 	}
-	out[length] = '\0';
-	return length;
 }
 
 bool IsFinding(const WordItem& item)
@@ -165,12 +165,10 @@ bool AllCapsLookup(const char* text)
 		if (!IsUpperAscii(b) && !IsDigit(b) && b != '\'' && b != '.' && b != '-' && b != 0xCA)
 			return false;
 	}
-	char copy[kWordBufferSize];
-	copy[0] = text[0];
-	for (size_t i = 1; i < length; i++)
-		copy[i] = char(ToLowerByte(uint8(text[i])));
-	copy[length] = '\0';
-	return Found(copy);
+	WordText copy(text);
+	for (size_t i = 1; i < copy.Length(); i++)
+		copy.SetAt(i, char(ToLowerByte(uint8(copy.At(i)))));
+	return Found(copy.String());
 }
 
 bool NotNumber(char* text)
@@ -226,23 +224,22 @@ bool CheckWord(char* text)
 
 bool SameWord(const char* a, const char* b)
 {
-	size_t aLength = strnlen(a, kWordBufferSize);
-	size_t bLength = strnlen(b, kWordBufferSize);
-	if (aLength >= kWordBufferSize || bLength >= kWordBufferSize)
+	// Words longer than a question are never taken as the same.
+	if (strnlen(a, kWordBufferSize) > WordText::kMaxLength || strnlen(b, kWordBufferSize) > WordText::kMaxLength)
 		return false;
 	if (ToLowerByte(uint8(a[0])) != ToLowerByte(uint8(b[0])))
 		return false;
 	if (strcmp(a, b) == 0)
 		return true;
-	char foldedA[kWordBufferSize];
-	char foldedB[kWordBufferSize];
+	WordText foldedA;
+	WordText foldedB;
 	FoldForComparison(a, foldedA, false);
 	FoldForComparison(b, foldedB, false);
-	if (strcmp(foldedA, foldedB) == 0)
+	if (strcmp(foldedA.String(), foldedB.String()) == 0)
 		return true;
 	FoldForComparison(a, foldedA, true);
 	FoldForComparison(b, foldedB, true);
-	return strcmp(foldedA, foldedB) == 0;
+	return strcmp(foldedA.String(), foldedB.String()) == 0;
 }
 
 void FindRepeatedWords()

@@ -16,7 +16,6 @@ bool allCapitals = false;
 
 namespace {
 
-constexpr size_t kMaxWordLength = kGuessBufferSize - 1;
 // The case and period variants look at this much of the word.
 constexpr size_t kVariantLength = 128;
 // Dropped letters are tried on this much of the word.
@@ -46,25 +45,21 @@ private:
 	uint16 fCapitalFlag;
 };
 
-// The word being worked on, lowercased after the variants.
-struct Word {
-	char text[kGuessBufferSize];
-	size_t length;
-};
-
 bool Found(const char* text)
 {
 	int32 pos;
 	return DictLookup(text, pos);
 }
 
+bool Found(const GuessBuffer& text)
+{
+	return Found(text.String());
+}
+
 // Hands a copy to the sink, which may change its buffer.
 void Offer(GuessSink& sink, const char* text, bool allCaps)
 {
-	char guess[kGuessBufferSize];
-	size_t length = strnlen(text, kMaxWordLength);
-	memcpy(guess, text, length);
-	guess[length] = '\0';
+	GuessBuffer guess(text);
 	sink.offerGuess(guess, allCaps);
 }
 
@@ -77,36 +72,36 @@ bool HasLowercase(const char* text)
 	return false;
 }
 
-void LowerRest(char* text)
+void UpperFirst(GuessBuffer& text)
 {
-	for (char* p = text + 1; *p != '\0'; p++)
-		*p = char(ToLowerByte(uint8(*p)));
+	text.SetAt(0, char(ToUpperByte(uint8(text.At(0)))));
+}
+
+void LowerFrom(GuessBuffer& text, size_t from)
+{
+	for (size_t i = from; i < text.Length(); i++)
+		text.SetAt(i, char(ToLowerByte(uint8(text.At(i)))));
 }
 
 // After CheckWord accepted `text` (as it left it), the dictionary's own
 // text of the word it found: the text as it stands, with its first byte
 // uppercased, as an all-capitals word (first byte kept, the rest
 // lowercased), or all lowercased. False when none is stored (a number).
-bool FindAcceptedForm(const char* text, char* out)
+bool FindAcceptedForm(const GuessBuffer& text, GuessBuffer& out)
 {
-	char form[kGuessBufferSize];
-	size_t length = strnlen(text, kMaxWordLength);
-	if (length == 0)
+	if (text.IsEmpty())
 		return false;
 	for (int trial = 0; trial < 4; trial++) {
-		memcpy(form, text, length);
-		form[length] = '\0';
+		GuessBuffer form = text;
 		if (trial >= 1)
-			form[0] = char(ToUpperByte(uint8(form[0])));
+			UpperFirst(form);
 		if (trial >= 2)
-			LowerRest(form);
+			LowerFrom(form, 1);
 		if (trial == 3)
-			form[0] = char(ToLowerByte(uint8(form[0])));
+			LowerFrom(form, 0);
 		int32 pos;
-		if (DictLookup(form, pos)) {
-			size_t storedLength = strnlen(DictPageText + pos, kMaxWordLength);
-			memcpy(out, DictPageText + pos, storedLength);
-			out[storedLength] = '\0';
+		if (DictLookup(form.String(), pos)) {
+			out.Assign(DictPageText + pos);
 			return true;
 		}
 	}
@@ -115,67 +110,59 @@ bool FindAcceptedForm(const char* text, char* out)
 
 // Runs CheckWord on a scratch copy of `candidate`; when it accepts, offers
 // the dictionary's text of the word.
-void OfferIfAccepted(GuessSink& sink, const char* candidate, bool allCaps)
+void OfferIfAccepted(GuessSink& sink, const GuessBuffer& candidate, bool allCaps)
 {
-	char text[kGuessBufferSize];
-	strcpy(text, candidate);
-	if (CheckWord(text))
+	GuessBuffer text = candidate;
+	if (text.EditInPlace([](char* bytes, size_t) { return CheckWord(bytes); }))
 		return;
-	char stored[kGuessBufferSize];
+	GuessBuffer stored;
 	if (FindAcceptedForm(text, stored))
-		Offer(sink, stored, allCaps);
+		Offer(sink, stored.String(), allCaps);
 }
 
-void OfferIfFound(GuessSink& sink, const char* candidate)
+void OfferIfFound(GuessSink& sink, const GuessBuffer& candidate)
 {
-	if (candidate[0] != '\0' && Found(candidate))
-		Offer(sink, candidate, allCapitals);
+	if (!candidate.IsEmpty() && Found(candidate))
+		Offer(sink, candidate.String(), allCapitals);
 }
 
 // The word, the word and a period, then both with the first byte
 // uppercased, with "CheckCaps" and the capital flag as they are.
-void TryVariants(const Word& word, GuessSink& sink)
+void TryVariants(const GuessBuffer& word, GuessSink& sink)
 {
-	size_t length = word.length < kVariantLength ? word.length : kVariantLength;
 	for (int variant = 0; variant < 4; variant++) {
-		char text[kGuessBufferSize];
-		memcpy(text, word.text, length);
-		size_t end = length;
+		GuessBuffer text = word;
+		text.Truncate(kVariantLength);
 		if (variant & 1)
-			text[end++] = '.';
-		text[end] = '\0';
+			text.Append('.');
 		if (variant & 2)
-			text[0] = char(ToUpperByte(uint8(text[0])));
+			UpperFirst(text);
 		OfferIfAccepted(sink, text, allCapitals);
 	}
 }
 
-void TryTranspositions(const Word& word, GuessSink& sink)
+void TryTranspositions(const GuessBuffer& word, GuessSink& sink)
 {
-	char text[kGuessBufferSize];
-	for (size_t i = 0; i + 1 < word.length; i++) {
-		if (word.text[i] == word.text[i + 1])
+	for (size_t i = 0; i + 1 < word.Length(); i++) {
+		if (word.At(i) == word.At(i + 1))
 			continue;
-		memcpy(text, word.text, word.length + 1);
-		text[i] = word.text[i + 1];
-		text[i + 1] = word.text[i];
+		GuessBuffer text = word;
+		text.SetAt(i, word.At(i + 1));
+		text.SetAt(i + 1, word.At(i));
 		OfferIfFound(sink, text);
 	}
 }
 
-void TryTwoLetterSpellings(const Word& word, GuessSink& sink)
+void TryTwoLetterSpellings(const GuessBuffer& word, GuessSink& sink)
 {
-	if (word.length + 1 > kMaxWordLength)
-		return;
-	char text[kGuessBufferSize];
-	for (size_t i = 0; i < word.length; i++) {
+	for (size_t i = 0; i < word.Length(); i++) {
 		for (const DigraphPair& pair : DigraphTable) {
-			if (word.text[i] != pair.letter)
+			if (word.At(i) != pair.letter)
 				continue;
-			memcpy(text, word.text, i);
-			text[i] = pair.spelling[0];
-			text[i + 1] = pair.spelling[1];
-			memcpy(text + i + 2, word.text + i + 1, word.length - i);
+			GuessBuffer text;
+			text.Assign(word.String(), i);
+			if (!text.Append(pair.spelling, 2) || !text.Append(word.String() + i + 1))
+				return; // the word is too long for any such spelling
 			OfferIfAccepted(sink, text, allCapitals);
 		}
 	}
@@ -185,117 +172,109 @@ void TryTwoLetterSpellings(const Word& word, GuessSink& sink)
 // then one class entry for each later byte that has a class, a repeat of
 // the byte before it counting once. False when the pattern does not fit a
 // buffer; no stored word is that long.
-bool BuildPhoneticPattern(const Word& word, char* pattern)
+bool BuildPhoneticPattern(const GuessBuffer& word, GuessBuffer& pattern)
 {
-	pattern[0] = word.text[0];
-	pattern[1] = word.text[1];
-	size_t length = 2;
+	pattern.Assign(word.String(), 2);
 	bool hasClassEntry = false;
-	for (size_t i = 2; i < word.length; i++) {
-		uint8 b = uint8(word.text[i]);
+	for (size_t i = 2; i < word.Length(); i++) {
+		uint8 b = uint8(word.At(i));
 		int row = LetterClassOf(b);
 		if (row < 0)
 			continue;
-		if (b == uint8(word.text[i - 1]) && hasClassEntry)
+		if (b == uint8(word.At(i - 1)) && hasClassEntry)
 			continue;
-		if (length + 2 > kMaxWordLength)
+		if (!pattern.Append(char(kPatternClassByte)) || !pattern.Append(char(row + 1)))
 			return false;
-		pattern[length++] = char(kPatternClassByte);
-		pattern[length++] = char(row + 1);
 		hasClassEntry = true;
 	}
-	pattern[length] = '\0';
 	return true;
 }
 
 // Walks the words that begin like the word, or with letters of the same
 // classes in their place, and offers those whose rest sounds alike.
-void TryPhoneticClasses(const Word& word, GuessSink& sink)
+void TryPhoneticClasses(const GuessBuffer& word, GuessSink& sink)
 {
-	if (word.length < 3)
+	if (word.Length() < 3)
 		return;
-	char pattern[kGuessBufferSize];
+	GuessBuffer pattern;
 	if (!BuildPhoneticPattern(word, pattern))
 		return;
 	pattern_guess_case guessCase = allCapitals ? GUESS_IN_CAPITALS : GUESS_AS_STORED;
-	int firstClass = LetterClassOf(uint8(word.text[0]));
-	int secondClass = LetterClassOf(uint8(word.text[1]));
+	int firstClass = LetterClassOf(uint8(word.At(0)));
+	int secondClass = LetterClassOf(uint8(word.At(1)));
 
-	PatternSearch(pattern, 2, sink, guessCase);
+	PatternSearch(pattern.String(), 2, sink, guessCase);
 	if (secondClass >= 0) {
 		for (const char* x = LetterClasses[secondClass]; *x != '\0'; x++) {
-			if (*x == word.text[1])
+			if (*x == word.At(1))
 				continue;
-			pattern[1] = *x;
-			PatternSearch(pattern, 2, sink, guessCase);
+			pattern.SetAt(1, *x);
+			PatternSearch(pattern.String(), 2, sink, guessCase);
 		}
 	}
 	if (firstClass >= 0 && secondClass >= 0) {
 		for (const char* y = LetterClasses[firstClass]; *y != '\0'; y++) {
-			if (*y == word.text[0])
+			if (*y == word.At(0))
 				continue;
 			for (const char* x = LetterClasses[secondClass]; *x != '\0'; x++) {
-				pattern[0] = *y;
-				pattern[1] = *x;
-				PatternSearch(pattern, 2, sink, guessCase);
+				pattern.SetAt(0, *y);
+				pattern.SetAt(1, *x);
+				PatternSearch(pattern.String(), 2, sink, guessCase);
 			}
 		}
 	}
 }
 
-void TryDroppedLetters(const Word& word, GuessSink& sink)
+void TryDroppedLetters(const GuessBuffer& word, GuessSink& sink)
 {
-	size_t length = word.length < kDroppedLength ? word.length : kDroppedLength;
-	char text[kGuessBufferSize];
-	for (size_t i = 0; i < length; i++) {
-		memcpy(text, word.text, i);
-		memcpy(text + i, word.text + i + 1, length - i - 1);
-		text[length - 1] = '\0';
+	GuessBuffer cut = word;
+	cut.Truncate(kDroppedLength);
+	for (size_t i = 0; i < cut.Length(); i++) {
+		GuessBuffer text;
+		text.Assign(cut.String(), i);
+		text.Append(cut.String() + i + 1);
 		OfferIfFound(sink, text);
 	}
 }
 
-void TryDoubledLetters(const Word& word, GuessSink& sink)
+void TryDoubledLetters(const GuessBuffer& word, GuessSink& sink)
 {
-	if (word.length + 1 > kMaxWordLength)
-		return;
-	char text[kGuessBufferSize];
-	for (size_t i = 0; i < word.length; i++) {
-		memcpy(text, word.text, i + 1);
-		memcpy(text + i + 1, word.text + i, word.length - i + 1);
+	for (size_t i = 0; i < word.Length(); i++) {
+		GuessBuffer text;
+		text.Assign(word.String(), i + 1);
+		if (!text.Append(word.String() + i))
+			return; // no doubling of this word fits
 		OfferIfFound(sink, text);
 	}
 }
 
 // "thedog" -> "the dog"; offered as it stands, never in capitals.
-void TrySplitWords(const Word& word, GuessSink& sink)
+void TrySplitWords(const GuessBuffer& word, GuessSink& sink)
 {
-	if (word.length + 1 > kMaxWordLength)
+	// The word and the space must fit a candidate.
+	if (word.Room() == 0)
 		return;
-	char left[kGuessBufferSize];
-	for (size_t split = 1; split < word.length; split++) {
-		memcpy(left, word.text, split);
-		left[split] = '\0';
-		const char* right = word.text + split;
+	for (size_t split = 1; split < word.Length(); split++) {
+		GuessBuffer left;
+		left.Assign(word.String(), split);
+		const char* right = word.String() + split;
 		if (!Found(left) || !Found(right))
 			continue;
-		char text[kGuessBufferSize];
-		memcpy(text, left, split);
-		text[split] = ' ';
-		memcpy(text + split + 1, right, word.length - split + 1);
-		Offer(sink, text, false);
+		GuessBuffer text = left;
+		text.Append(' ');
+		text.Append(right);
+		Offer(sink, text.String(), false);
 	}
 }
 
 // "numonia" -> "pneumonia".
-void TryNuWords(const Word& word, GuessSink& sink)
+void TryNuWords(const GuessBuffer& word, GuessSink& sink)
 {
-	if (word.length < 2 || word.text[0] != 'n' || word.text[1] != 'u' || word.length + 2 > kMaxWordLength)
+	if (word.Length() < 2 || word.At(0) != 'n' || word.At(1) != 'u')
 		return;
-	char text[kGuessBufferSize];
-	memcpy(text, "pne", 3);
-	memcpy(text + 3, word.text + 1, word.length);
-	OfferIfFound(sink, text);
+	GuessBuffer text("pne");
+	if (text.Append(word.String() + 1))
+		OfferIfFound(sink, text);
 }
 
 char GridCell(int row, int column)
@@ -308,10 +287,10 @@ char GridCell(int row, int column)
 // Each byte from the second on replaced by the keys around it. The first
 // byte is never replaced: the option "ExtGuess", which would add it, stays
 // without effect and is neither read nor written here.
-void TryKeyboardSlips(Word& word, GuessSink& sink)
+void TryKeyboardSlips(GuessBuffer& word, GuessSink& sink)
 {
-	for (size_t i = 1; i < word.length; i++) {
-		char original = word.text[i];
+	for (size_t i = 1; i < word.Length(); i++) {
+		char original = word.At(i);
 		char replacements[6];
 		int count = 0;
 		if (original >= 'a' && original <= 'z') {
@@ -332,10 +311,10 @@ void TryKeyboardSlips(Word& word, GuessSink& sink)
 		for (int k = 0; k < count; k++) {
 			if (replacements[k] == 0)
 				continue;
-			word.text[i] = replacements[k];
-			OfferIfFound(sink, word.text);
+			word.SetAt(i, replacements[k]);
+			OfferIfFound(sink, word);
 		}
-		word.text[i] = original;
+		word.SetAt(i, original);
 	}
 }
 
@@ -350,24 +329,21 @@ void GenerateSuggestions(const char* questioned, GuessSink& sink)
 	if (!DictIsOpen())
 		return;
 
-	Word word;
 	const char* start = questioned;
 	if (DictLanguage() == 2 && start[0] != '\0' && start[1] == '\'' && strchr("dDsSlL", start[0]) != nullptr) {
 		elisionLetter = start[0];
 		start += 2;
 	}
-	word.length = strnlen(start, kMaxWordLength);
-	memcpy(word.text, start, word.length);
-	word.text[word.length] = '\0';
-	if (word.length == 0)
+	// A questioned word longer than a candidate is worked on cut.
+	GuessBuffer word(start);
+	if (word.IsEmpty())
 		return;
-	allCapitals = !HasLowercase(word.text);
+	allCapitals = !HasLowercase(word.String());
 
 	TryVariants(word, sink);
 
 	savedState.ClearBoth();
-	for (size_t i = 0; i < word.length; i++)
-		word.text[i] = char(ToLowerByte(uint8(word.text[i])));
+	LowerFrom(word, 0);
 
 	TryTranspositions(word, sink);
 	TryTwoLetterSpellings(word, sink);

@@ -16,37 +16,34 @@ bool IsPosixLetter(uint8 b)
 
 } // namespace
 
-bool ShapeGuess(char* guess, bool allCaps)
+bool ShapeGuess(GuessBuffer& guess, bool allCaps)
 {
-	if (guess[0] == '\0')
+	if (guess.IsEmpty())
 		return false;
 	if (allCaps) {
-		for (char* p = guess; *p != '\0'; p++) {
-			if (IsPosixLetter(uint8(*p)))
-				*p = char(ToUpperByte(uint8(*p)));
+		for (size_t i = 0; i < guess.Length(); i++) {
+			uint8 b = uint8(guess.At(i));
+			if (IsPosixLetter(b))
+				guess.SetAt(i, char(ToUpperByte(b)));
 		}
 	} else if (capitalFlag != 0) {
-		guess[0] = char(ToUpperByte(uint8(guess[0])));
+		guess.SetAt(0, char(ToUpperByte(uint8(guess.At(0)))));
 	}
 	if (elisionLetter != 0) {
-		size_t length = strnlen(guess, kGuessBufferSize - 1);
-		if (length > size_t(kGuessBufferSize) - 3)
-			length = size_t(kGuessBufferSize) - 3;
-		memmove(guess + 2, guess, length);
-		guess[0] = elisionLetter;
-		guess[1] = '\'';
-		guess[length + 2] = '\0';
+		const char elided[] = {elisionLetter, '\'', '\0'};
+		if (!guess.Prepend(elided))
+			return false;
 	}
 	return true;
 }
 
-void GuessCollector::offerGuess(char* guess, bool allCaps)
+void GuessCollector::offerGuess(GuessBuffer& guess, bool allCaps)
 {
 	if (!ShapeGuess(guess, allCaps))
 		return;
-	if (ContainsGuess(guess))
+	if (ContainsGuess(guess.String()))
 		return;
-	AddGuess(guess);
+	AddGuess(guess.String());
 	fHasRows = true;
 }
 

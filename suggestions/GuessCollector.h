@@ -12,20 +12,20 @@
 
 #include "suggestions/GuessSink.h"
 
-// Shapes a candidate in place (`guess` is a buffer of kGuessBufferSize
-// bytes): with `allCaps`, every ASCII letter uppercased; otherwise, when
-// the capital flag (checking/SpellingPass.h) is set, the first byte
-// uppercased with the Mac Roman case maps; then, when elisionLetter
-// (GenerateSuggestions.h) is set, that letter and an apostrophe put in
-// front (the end cut at 255 bytes). False for an empty guess, which is not
-// to be listed.
-bool ShapeGuess(char* guess, bool allCaps);
+// Shapes a candidate in place: with `allCaps`, every ASCII letter
+// uppercased; otherwise, when the capital flag (checking/SpellingPass.h) is
+// set, the first byte uppercased with the Mac Roman case maps; then, when
+// elisionLetter (GenerateSuggestions.h) is set, that letter and an
+// apostrophe put in front. False for a guess that is not to be listed: an
+// empty one, or one that the elided letter would push past 255 bytes (a
+// cut word would be a wrong one).
+bool ShapeGuess(GuessBuffer& guess, bool allCaps);
 
 class GuessCollector : public GuessSink {
 public:
 	// ShapeGuess, then appends the result unless a row already holds exactly
 	// those bytes.
-	void offerGuess(char* guess, bool allCaps) override;
+	void offerGuess(GuessBuffer& guess, bool allCaps) override;
 	// Clears HasRows (the rows stay).
 	void SuggestionsStarting() override;
 

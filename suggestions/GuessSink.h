@@ -20,11 +20,10 @@ class GuessSink {
 public:
 	virtual ~GuessSink() = default;
 
-	// One candidate, Mac Roman, NUL-terminated, in a writable buffer of
-	// kGuessBufferSize bytes that the sink may change (it is the
-	// generator's scratch copy). `allCaps`: the questioned word is written
-	// in capitals.
-	virtual void offerGuess(char* guess, bool allCaps) = 0;
+	// One candidate, Mac Roman, in a buffer that the sink may change (it is
+	// the generator's scratch copy). `allCaps`: the questioned word is
+	// written in capitals.
+	virtual void offerGuess(GuessBuffer& guess, bool allCaps) = 0;
 
 	// GenerateSuggestions calls this before its first candidate, so that
 	// the sink can tell afterwards whether this generation added a row.

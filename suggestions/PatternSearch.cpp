@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr size_t kMaxPatternLength = kGuessBufferSize - 1;
-
 bool IsLowerLetter(uint8 b)
 {
 	return ToUpperByte(b) != b;
@@ -22,15 +20,14 @@ bool IsUpperLetter(uint8 b)
 	return ToLowerByte(b) != b;
 }
 
-// Lowercases at most kMaxPatternLength bytes of `text` into `out`; returns
-// the length.
-size_t LowerCopy(const char* text, char* out)
+// `text` lowercased into `out`, cut to what it holds.
+void LowerCopy(const char* text, GuessBuffer& out)
 {
-	size_t length = 0;
-	for (; length < kMaxPatternLength && text[length] != '\0'; length++)
-		out[length] = char(ToLowerByte(uint8(text[length])));
-	out[length] = '\0';
-	return length;
+	out.Clear();
+	for (; *text != '\0'; text++) {
+		if (!out.Append(char(ToLowerByte(uint8(*text)))))
+			break;
+	}
 }
 
 // -1, 0 or 1 as the first `length` bytes of `prefix` sort before, equal to
@@ -118,8 +115,9 @@ status_t PatternSearch(const char* pattern, int32 prefixLength, GuessSink& sink,
 	if (!DictIsOpen())
 		return B_NO_INIT;
 
-	char lowered[kGuessBufferSize];
-	size_t length = LowerCopy(pattern, lowered);
+	GuessBuffer lowered;
+	LowerCopy(pattern, lowered);
+	const size_t length = lowered.Length();
 	size_t prefix = prefixLength < 0 ? 0 : size_t(prefixLength);
 	if (prefix > length)
 		prefix = length;
@@ -135,29 +133,27 @@ status_t PatternSearch(const char* pattern, int32 prefixLength, GuessSink& sink,
 	if (guessCase == GUESS_CASE_OF_PREFIX)
 		allCaps = prefixHasLetter && !prefixHasLower;
 
-	char prefixText[kGuessBufferSize];
-	memcpy(prefixText, lowered, prefix);
-	prefixText[prefix] = '\0';
-	const char* rest = lowered + prefix;
+	GuessBuffer prefixText;
+	prefixText.Assign(lowered.String(), prefix);
+	const char* rest = lowered.String() + prefix;
 
-	char copy[kGuessBufferSize];
-	char guess[kGuessBufferSize];
+	GuessBuffer copy;
+	GuessBuffer guess;
 	int32 matches = 0;
-	for (int32 pos = StartOfWalk(prefixText); pos > 0 && matches < kPatternSearchMatches; pos = DictWalk(pos)) {
+	for (int32 pos = StartOfWalk(prefixText.String()); pos > 0 && matches < kPatternSearchMatches; pos = DictWalk(pos)) {
 		const char* word = DictPageText + pos;
 		size_t wordLength = strlen(word);
 		pos += int32(wordLength) + 1;
 		LowerCopy(word, copy);
-		int order = ComparePrefix(prefixText, copy, prefix);
+		// Equal only when the copy holds at least `prefix` bytes.
+		int order = ComparePrefix(prefixText.String(), copy.String(), prefix);
 		if (order < 0)
 			break;
 		// A word that sorts among the prefix's words by the dictionary's
 		// order but begins otherwise (odd bytes) is passed over.
-		if (order != 0 || !MatchPattern(copy + prefix, rest))
+		if (order != 0 || !MatchPattern(copy.String() + prefix, rest))
 			continue;
-		size_t guessLength = wordLength < kMaxPatternLength ? wordLength : kMaxPatternLength;
-		memcpy(guess, word, guessLength);
-		guess[guessLength] = '\0';
+		guess.Assign(word, wordLength);
 		matches++;
 		sink.offerGuess(guess, allCaps);
 	}

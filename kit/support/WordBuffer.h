@@ -21,9 +21,17 @@ public:
 	static constexpr size_t kCapacity = Capacity;
 	static constexpr size_t kMaxLength = Capacity - 1;
 
-	WordBuffer() = default;
+	WordBuffer() { fText[0] = '\0'; }
 	// The text of `text`, cut to kMaxLength bytes.
-	explicit WordBuffer(const char* text) { Assign(text); }
+	explicit WordBuffer(const char* text) : WordBuffer() { Assign(text); }
+	// Copies move the text only, not the whole array.
+	WordBuffer(const WordBuffer& other) : fLength(other.fLength) { memcpy(fText, other.fText, fLength + 1); }
+	WordBuffer& operator=(const WordBuffer& other)
+	{
+		fLength = other.fLength;
+		memmove(fText, other.fText, fLength + 1);
+		return *this;
+	}
 
 	const char* String() const { return fText; }
 	size_t Length() const { return fLength; }
@@ -158,6 +166,7 @@ public:
 	}
 
 private:
-	char fText[Capacity] = {};
+	// Only the bytes up to the NUL are ever set or read.
+	char fText[Capacity];
 	size_t fLength = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -105,20 +106,30 @@ TEST_F(GenerateSuggestionsTest, NothingForAnEmptyWordOrWithoutDictionary)
 
 TEST_F(GenerateSuggestionsTest, LongWordsStayInsideTheirBuffers)
 {
-	std::string word(300, 'a');
+	// Around the 255 bytes a candidate holds, the rules that lengthen a word
+	// (two-letter spellings, doubled letters, splits, "nu") are cut short,
+	// and no stored word is that long: nothing is offered, nothing written
+	// out of bounds.
+	const char* const shapes[] = {"nu", "the", "ph"};
+	for (size_t length : {253, 254, 255, 256, 257, 300}) {
+		for (const char* shape : shapes) {
+			std::string word = shape + std::string(length - strlen(shape), 'a');
+			SCOPED_TRACE(std::string(shape) + " " + std::to_string(length));
+			Rows rows = Suggest(word.c_str());
+			EXPECT_TRUE(rows.empty()) << Join(rows);
+		}
+	}
+	std::string word = "the" + std::string(251, 'd') + "og";
 	Rows rows = Suggest(word.c_str());
-	EXPECT_TRUE(rows.empty()) << Join(rows);
-	word = "the" + std::string(251, 'd') + "og";
-	rows = Suggest(word.c_str());
 	EXPECT_TRUE(rows.empty()) << Join(rows);
 }
 
 // Records the checking state the generator leaves at each candidate.
 class StateRecorder : public GuessSink {
 public:
-	void offerGuess(char* guess, bool) override
+	void offerGuess(GuessBuffer& guess, bool) override
 	{
-		seen.push_back({guess, options.CheckCaps, capitalFlag});
+		seen.push_back({guess.String(), options.CheckCaps, capitalFlag});
 		if (throwAt == int(seen.size()))
 			throw std::runtime_error("sink failed");
 	}

@@ -29,8 +29,7 @@ protected:
 
 	void Offer(const std::string& text, bool allCaps = false)
 	{
-		char buffer[kGuessBufferSize];
-		strcpy(buffer, text.c_str());
+		GuessBuffer buffer(text.c_str());
 		fGuesses.offerGuess(buffer, allCaps);
 	}
 
@@ -72,13 +71,22 @@ TEST_F(GuessCollectorTest, ElisionLetterGoesInFront)
 	Offer("eau");
 	EXPECT_EQ(fGuesses.Guesses(), (Rows{"l'ami", "l'Eau"}));
 
-	// A full buffer loses its end, never its bounds.
-	char buffer[kGuessBufferSize];
-	memset(buffer, 'x', kGuessBufferSize - 1);
-	buffer[kGuessBufferSize - 1] = '\0';
-	EXPECT_TRUE(ShapeGuess(buffer, false));
-	EXPECT_EQ(strlen(buffer), size_t(kGuessBufferSize - 1));
-	EXPECT_EQ(std::string(buffer, 3), "l'X");
+	// A guess that the elision would push past 255 bytes is not listed cut.
+	const struct {
+		size_t length;
+		bool listed;
+	} lengths[] = {{252, true}, {253, true}, {254, false}, {255, false}};
+	for (const auto& c : lengths) {
+		SCOPED_TRACE(c.length);
+		GuessBuffer buffer(std::string(c.length, 'x').c_str());
+		EXPECT_EQ(ShapeGuess(buffer, false), c.listed);
+		if (c.listed) {
+			EXPECT_EQ(buffer.Length(), c.length + 2);
+			EXPECT_EQ(std::string(buffer.String(), 3), "l'X");
+		} else {
+			EXPECT_EQ(buffer.Length(), c.length);
+		}
+	}
 }
 
 } // namespace
