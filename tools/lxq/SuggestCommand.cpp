@@ -28,6 +28,8 @@ void PrintSuggestUsage(FILE* out)
 		"usage: lxq suggest [--dict FILE] [WORD...]\n"
 		"  for each word (or each line of input): the word, a tab, then \"*\" when\n"
 		"  it is spelled right, or its suggestions separated by \", \"\n"
+		"  a word that cannot be checked (a NUL byte, shown as \\0, or a character\n"
+		"  outside Mac Roman) gets no suggestions, a note on stderr and exit status 1\n"
 		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
 }
 
