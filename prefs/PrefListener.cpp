@@ -1,6 +1,7 @@
 #include "prefs/PrefListener.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -101,62 +102,76 @@ void StopListener(PrefListener* listener)
 	delete listener;
 }
 
+namespace {
+
+// Ends a transaction when it goes.
+class TransactionEnder {
+public:
+	explicit TransactionEnder(PrefTransaction* transaction) : fTransaction(transaction) {}
+	~TransactionEnder() { PREFEndTransaction(fTransaction); }
+	TransactionEnder(const TransactionEnder&) = delete;
+	TransactionEnder& operator=(const TransactionEnder&) = delete;
+
+private:
+	PrefTransaction* fTransaction;
+};
+
+// Listen with prefsLock held; the listener it replaces is handed back in
+// *previous, to be stopped once the lock is released.
+status_t ListenLocked(PrefSet* set, PrefListenFunc callback, void* cookie, PrefListener** previous)
+{
+	auto listener = std::make_unique<PrefListener>();
+	if (CopySetPath(set, &listener->path) != B_OK)
+		return B_BAD_VALUE;
+
+	// The file exists (the transaction makes it) before the thread first
+	// looks at it.
+	PrefTransaction* transaction = nullptr;
+	status_t status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK)
+		return status;
+	TransactionEnder ender(transaction);
+	listener->set = set;
+	listener->callback = callback;
+	listener->cookie = cookie;
+	listener->sem = create_sem(0, "prefs listen sem");
+	if (listener->sem < 0)
+		return listener->sem;
+	try {
+		listener->thread = spawn_thread(ListenThread, "pref listen func", B_LOW_PRIORITY, listener.get());
+	} catch (const std::bad_alloc&) {
+		listener->thread = B_NO_MEMORY;
+	}
+	if (listener->thread < 0) {
+		delete_sem(listener->sem);
+		return listener->thread;
+	}
+	listener->seenValid = ModificationTime(listener->path, &listener->seen);
+	listener->listening = true;
+	*previous = DetachListener(set);
+	set->listener = listener.get();
+	resume_thread(listener.release()->thread);
+	return B_OK;
+}
+
+} // namespace
+
 status_t Listen(PrefSet* set, PrefListenFunc callback, void* cookie)
 {
 	if (set == nullptr || callback == nullptr)
 		return B_BAD_VALUE;
 	if (LockPrefs() != B_OK)
 		return PREF_LOCK_FAILED;
-	std::string path;
-	if (CopySetPath(set, &path) != B_OK) {
-		UnlockPrefs();
-		return B_BAD_VALUE;
+	PrefListener* previous = nullptr;
+	status_t status;
+	try {
+		status = ListenLocked(set, callback, cookie, &previous);
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
 	}
-
-	// The file exists (the transaction makes it) before the thread first
-	// looks at it.
-	PrefTransaction* transaction = nullptr;
-	status_t status = PREFBeginTransaction(set, &transaction);
-	if (status != B_OK) {
-		UnlockPrefs();
-		return status;
-	}
-	PrefListener* listener = new (std::nothrow) PrefListener;
-	if (listener == nullptr) {
-		PREFEndTransaction(transaction);
-		UnlockPrefs();
-		return B_NO_MEMORY;
-	}
-	listener->set = set;
-	listener->path = path;
-	listener->callback = callback;
-	listener->cookie = cookie;
-	listener->sem = create_sem(0, "prefs listen sem");
-	if (listener->sem < 0) {
-		status = listener->sem;
-		delete listener;
-		PREFEndTransaction(transaction);
-		UnlockPrefs();
-		return status;
-	}
-	listener->thread = spawn_thread(ListenThread, "pref listen func", B_LOW_PRIORITY, listener);
-	if (listener->thread < 0) {
-		status = listener->thread;
-		delete_sem(listener->sem);
-		delete listener;
-		PREFEndTransaction(transaction);
-		UnlockPrefs();
-		return status;
-	}
-	listener->seenValid = ModificationTime(path, &listener->seen);
-	listener->listening = true;
-	PrefListener* previous = DetachListener(set);
-	set->listener = listener;
-	PREFEndTransaction(transaction);
-	resume_thread(listener->thread);
 	UnlockPrefs();
 	StopListener(previous);
-	return B_OK;
+	return status;
 }
 
 } // namespace prefs_private

@@ -119,8 +119,19 @@ status_t StartNameListing(PrefApp* app, PrefNameCookie** cookie, char* name, siz
 			UnlockPrefs();
 			return B_NO_MEMORY;
 		}
-		build(&made->names);
-		RegisterHandle(kNameCookieHandle, made);
+		status_t status = B_OK;
+		try {
+			build(&made->names);
+		} catch (const std::bad_alloc&) {
+			status = B_NO_MEMORY;
+		}
+		if (status == B_OK)
+			status = RegisterHandle(kNameCookieHandle, made);
+		if (status != B_OK) {
+			delete made;
+			UnlockPrefs();
+			return status;
+		}
 		*cookie = made;
 	} else if (!IsLiveHandle(kNameCookieHandle, *cookie)) {
 		UnlockPrefs();
@@ -201,8 +212,11 @@ status_t ListData(PrefSet* set, PrefDataCookie** cookie, char* name, size_t size
 			status = B_NO_MEMORY;
 		else {
 			made->set = set;
-			RegisterHandle(kDataCookieHandle, made);
-			*cookie = made;
+			status = RegisterHandle(kDataCookieHandle, made);
+			if (status == B_OK)
+				*cookie = made;
+			else
+				delete made;
 		}
 	} else if (!IsLiveHandle(kDataCookieHandle, *cookie) || (*cookie)->set != set)
 		status = B_BAD_VALUE;

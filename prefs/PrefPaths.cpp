@@ -17,11 +17,17 @@ namespace {
 
 constexpr size_t kMaxPathLength = 1024;
 
-// Makes one folder; an existing folder is fine.
-status_t MakeFolder(const std::string& path, mode_t mode)
+// Makes one folder; an existing folder is fine. A folder made here gets
+// `mode` whole when `exact` asks for it (mkdir leaves out what the umask
+// names); an existing one is left as it is.
+enum FolderMode { kLessUmask, kExactMode };
+status_t MakeFolder(const std::string& path, mode_t mode, FolderMode exact = kLessUmask)
 {
-	if (mkdir(path.c_str(), mode) == 0)
+	if (mkdir(path.c_str(), mode) == 0) {
+		if (exact == kExactMode)
+			chmod(path.c_str(), mode);
 		return B_OK;
+	}
 	int error = errno;
 	struct stat st;
 	if (error == EEXIST && stat(path.c_str(), &st) == 0)
@@ -85,7 +91,7 @@ status_t SetFilePath(const std::string& appName, const char* setName, bool perUs
 		result += kCommonFolder;
 		// Shared by every user: writable by all, with the sticky bit so that
 		// nobody removes another user's files.
-		if ((status = MakeFolder(result, 01777)) != B_OK)
+		if ((status = MakeFolder(result, 01777, kExactMode)) != B_OK)
 			return status;
 	}
 

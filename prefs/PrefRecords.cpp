@@ -1,6 +1,7 @@
 #include "prefs/PrefRecords.h"
 
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 namespace prefs_private {
@@ -85,10 +86,15 @@ void DeleteLocks()
 		delete_sem(prefsSem);
 }
 
-void RegisterHandle(HandleKind kind, const void* handle)
+status_t RegisterHandle(HandleKind kind, const void* handle)
 {
 	std::lock_guard<std::mutex> guard(sRegistryMutex);
-	sRegistry[kind].insert(handle);
+	try {
+		sRegistry[kind].insert(handle);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
 }
 
 void UnregisterHandle(HandleKind kind, const void* handle)

@@ -86,7 +86,8 @@ void DeleteLocks();
 
 // The registry of live handles. Each handle kind is checked separately.
 enum HandleKind { kAppHandle, kSetHandle, kTransactionHandle, kNameCookieHandle, kDataCookieHandle };
-void RegisterHandle(HandleKind kind, const void* handle);
+// B_OK, or B_NO_MEMORY when the registry cannot grow (nothing is registered).
+status_t RegisterHandle(HandleKind kind, const void* handle);
 void UnregisterHandle(HandleKind kind, const void* handle);
 bool IsLiveHandle(HandleKind kind, const void* handle);
 

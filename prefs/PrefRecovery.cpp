@@ -1,5 +1,7 @@
 #include "prefs/PrefRecovery.h"
 
+#include <new>
+
 #include "prefs/PrefBinding.h"
 #include "prefs/PrefsOwn.h"
 
@@ -11,5 +13,9 @@ status_t LoadSetMovingDamageAside(PrefApp* app, const char* setName, bool perUse
 	damagedCopy->clear();
 	if (BindSharedPrefs() == B_OK)
 		return PREFLoadSet(app, setName, perUser, outSet);
-	return prefs_private::LoadSet(app, setName, perUser, outSet, prefs_private::kMoveDamageAside, damagedCopy);
+	try {
+		return prefs_private::LoadSet(app, setName, perUser, outSet, prefs_private::kMoveDamageAside, damagedCopy);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }

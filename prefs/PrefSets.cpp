@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +63,24 @@ public:
 private:
 	bool fHeld = false;
 };
+
+// Runs `work` on the set's file, opened and locked by a transaction that
+// ends on every way out; B_NO_MEMORY when the work runs out of memory.
+template<typename Work>
+status_t InTransaction(PrefSet* set, Work work)
+{
+	PrefTransaction* transaction = nullptr;
+	status_t status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK)
+		return status;
+	try {
+		status = work(transaction);
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
+	}
+	PREFEndTransaction(transaction);
+	return status;
+}
 
 bool IsListedApp(const PrefApp* app)
 {
@@ -164,10 +183,22 @@ status_t Init(const char* name, PrefApp** outApp)
 			lock.DeleteLocksInstead();
 		return B_NO_MEMORY;
 	}
-	app->name = name;
+	status = B_OK;
+	try {
+		app->name = name;
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
+	}
+	if (status == B_OK)
+		status = RegisterHandle(kAppHandle, app);
+	if (status != B_OK) {
+		delete app;
+		if (gApps == nullptr)
+			lock.DeleteLocksInstead();
+		return status;
+	}
 	app->next = gApps;
 	gApps = app;
-	RegisterHandle(kAppHandle, app);
 	*outApp = app;
 	return B_OK;
 }
@@ -224,20 +255,22 @@ status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outS
 	if (set == nullptr)
 		return B_NO_MEMORY;
 	set->app = app;
-	set->path = path;
-	RegisterHandle(kSetHandle, set);
-	PrefTransaction* transaction = nullptr;
-	status = PREFBeginTransaction(set, &transaction);
-	if (status == B_OK) {
-		status = ReadSetFile(transaction->fd, kLoadRead, &set->message);
-		if (status == B_BAD_DATA && policy == kMoveDamageAside && damagedCopy != nullptr) {
+	set->path.swap(path);
+	status = RegisterHandle(kSetHandle, set);
+	if (status != B_OK) {
+		delete set;
+		return status;
+	}
+	status = InTransaction(set, [set, policy, damagedCopy](PrefTransaction* transaction) {
+		status_t read = ReadSetFile(transaction->fd, kLoadRead, &set->message);
+		if (read == B_BAD_DATA && policy == kMoveDamageAside && damagedCopy != nullptr) {
 			// Still under the transaction: nobody else replaces the file
 			// between the read and the move.
-			status = MoveDamagedSetFile(path, damagedCopy);
+			read = MoveDamagedSetFile(set->path, damagedCopy);
 			set->message.MakeEmpty();
 		}
-		PREFEndTransaction(transaction);
-	}
+		return read;
+	});
 	if (status != B_OK) {
 		UnregisterHandle(kSetHandle, set);
 		delete set;
@@ -260,13 +293,7 @@ status_t InSetTransaction(PrefSet* set, Work work)
 	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	PrefTransaction* transaction = nullptr;
-	status = PREFBeginTransaction(set, &transaction);
-	if (status != B_OK)
-		return status;
-	status = work(transaction);
-	PREFEndTransaction(transaction);
-	return status;
+	return InTransaction(set, work);
 }
 
 } // namespace
@@ -384,14 +411,21 @@ status_t SetData(PrefSet* set, const char* name, const void* data, ssize_t size,
 	status_t status = LockListedSet(lock, set);
 	if (status != B_OK)
 		return status;
-	// The new item is tried on its own first, so that an item the message
-	// refuses does not cost the one it was to replace.
-	BMessage trial;
-	status = trial.AddData(name, type, data, size, true);
-	if (status != B_OK)
-		return status;
-	set->message.RemoveName(name);
-	return set->message.AddData(name, type, data, size, true);
+	// The change is made on a copy, so that an item the message refuses, or
+	// one that there is no memory for, does not cost the one it was to
+	// replace.
+	try {
+		BMessage changed(set->message);
+		changed.RemoveName(name);
+		status = changed.AddData(name, type, data, size, true);
+		if (status == B_OK)
+			set->message = changed;
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
+	} catch (const std::length_error&) {
+		status = B_NO_MEMORY;
+	}
+	return status;
 }
 
 status_t GetData(PrefSet* set, const char* name, const void** data, ssize_t* size, type_code* type)

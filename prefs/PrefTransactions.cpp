@@ -102,8 +102,14 @@ status_t BeginTransaction(PrefSet* set, PrefTransaction** outTransaction)
 		delete transaction;
 		return B_BAD_VALUE;
 	}
+	status_t registered = RegisterHandle(kTransactionHandle, transaction);
+	if (registered != B_OK) {
+		UnlockTransactions();
+		close(fd);
+		delete transaction;
+		return registered;
+	}
 	set->transaction = transaction;
-	RegisterHandle(kTransactionHandle, transaction);
 	UnlockTransactions();
 	*outTransaction = transaction;
 	return B_OK;

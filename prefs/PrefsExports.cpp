@@ -1,6 +1,12 @@
 // The exported PREF functions. Each hands the call to the bound shared
 // library when there is one (PrefBinding.h), and otherwise runs the
-// component's own implementation (PrefsOwn.h).
+// component's own implementation (PrefsOwn.h). No exception leaves them:
+// they are C functions, and a caller cannot catch one. Running out of memory
+// gives B_NO_MEMORY (null for the functions that return a pointer).
+
+#include <new>
+#include <stdexcept>
+#include <type_traits>
 
 #include "prefs/PrefBinding.h"
 #include "prefs/Prefs.h"
@@ -14,12 +20,39 @@ Function Shared(PrefFunction function)
 	return reinterpret_cast<Function>(SharedPrefsFunction(function));
 }
 
+// What a call that threw answers.
+template <typename Result>
+Result Failure(status_t status)
+{
+	if constexpr (std::is_pointer_v<Result>)
+		return nullptr;
+	else
+		return status;
+}
+
+template <typename Result, typename Call>
+Result WithoutExceptions(Call call) noexcept
+{
+	try {
+		return call();
+	} catch (const std::bad_alloc&) {
+		return Failure<Result>(B_NO_MEMORY);
+	} catch (const std::length_error&) {
+		return Failure<Result>(B_NO_MEMORY);
+	} catch (...) {
+		return Failure<Result>(B_ERROR);
+	}
+}
+
 } // namespace
 
 #define PREF_FORWARD(name, ...)                                                                 \
-	if (BindSharedPrefs() == B_OK)                                                              \
-		return Shared<decltype(&PREF##name)>(kPREF##name)(__VA_ARGS__);                         \
-	return prefs_private::name(__VA_ARGS__)
+	using Result = decltype(PREF##name(__VA_ARGS__));                                           \
+	return WithoutExceptions<Result>([&]() -> Result {                                          \
+		if (BindSharedPrefs() == B_OK)                                                          \
+			return Shared<decltype(&PREF##name)>(kPREF##name)(__VA_ARGS__);                     \
+		return prefs_private::name(__VA_ARGS__);                                                \
+	})
 
 extern "C" {
 

@@ -1,6 +1,8 @@
+#include <climits>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "kit/app/Message.h"
 #include "prefs/PrefSetFile.h"
@@ -238,4 +240,43 @@ TEST_F(PrefsTest, VersionNamesTheImplementation)
 	EXPECT_EQ(major, 123);
 	EXPECT_EQ(minor, 120);
 	EXPECT_NE(PREFVersion(nullptr, nullptr), nullptr);
+}
+
+TEST_F(PrefsTest, CommonFolderIsWritableByAllWhateverTheUmask)
+{
+	mode_t old = umask(022);
+	PrefSet* set = nullptr;
+	status_t status = PREFLoadSet(fApp, "shared", false, &set);
+	umask(old);
+	ASSERT_EQ(status, B_OK);
+	struct stat st;
+	ASSERT_EQ(stat((fSettings.Path() + "/common/_LP_" + kAppName + "/(libprefs common)").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, mode_t(01777));
+	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
+}
+
+TEST_F(PrefsTest, SetDataWithASizeThatCannotBeAllocatedGivesNoMemory)
+{
+	PrefSet* set = nullptr;
+	ASSERT_EQ(PREFLoadSet(fApp, "huge", true, &set), B_OK);
+	uint8 kept = 7;
+	ASSERT_EQ(PREFSetData(set, "item", &kept, 1, B_RAW_TYPE), B_OK);
+	// Past what a string may hold; and, where the allocator may refuse
+	// (not under the address sanitizer, which ends the process instead),
+	// more than the address space.
+	std::vector<ssize_t> sizes = {SSIZE_MAX};
+#ifndef __SANITIZE_ADDRESS__
+	sizes.push_back(ssize_t(1) << 52);
+#endif
+	for (ssize_t size : sizes) {
+		EXPECT_EQ(PREFSetData(set, "item", &kept, size, B_RAW_TYPE), B_NO_MEMORY) << size;
+		// The item it was to replace is still there, and the set works.
+		const void* data = nullptr;
+		ssize_t found = 0;
+		ASSERT_EQ(PREFGetData(set, "item", &data, &found, nullptr), B_OK) << size;
+		EXPECT_EQ(found, 1);
+		EXPECT_EQ(*static_cast<const uint8*>(data), 7);
+	}
+	EXPECT_EQ(PREFSaveSet(set), B_OK);
+	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
 }
