@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <string>
 #include <system_error>
@@ -405,11 +407,13 @@ bool BLooper::RemoveHandler(BHandler* handler)
 
 int32 BLooper::CountHandlers() const
 {
+	AssertLocked("BLooper::CountHandlers");
 	return int32(fHandlers.size());
 }
 
 BHandler* BLooper::HandlerAt(int32 index) const
 {
+	AssertLocked("BLooper::HandlerAt");
 	if (index < 0 || index >= int32(fHandlers.size()))
 		return nullptr;
 	return fHandlers[size_t(index)];
@@ -417,12 +421,14 @@ BHandler* BLooper::HandlerAt(int32 index) const
 
 int32 BLooper::IndexOf(BHandler* handler) const
 {
+	AssertLocked("BLooper::IndexOf");
 	auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
 	return found != fHandlers.end() ? int32(found - fHandlers.begin()) : -1;
 }
 
 void BLooper::SetPreferredHandler(BHandler* handler)
 {
+	AssertLocked("BLooper::SetPreferredHandler");
 	fPreferred = handler != nullptr && handler->Looper() == this ? handler : nullptr;
 }
 
@@ -458,6 +464,15 @@ int32 BLooper::CountLocks() const
 	return fPort->lock.CountLocks();
 }
 
+void BLooper::AssertLocked(const char* call) const
+{
+	if (!kLockChecks || fPort->lock.IsLocked())
+		return;
+	fprintf(stderr, "%s needs the lock of looper \"%s\": thread %d calls, thread %d holds it\n", call,
+		Name() != nullptr ? Name() : "", int(find_thread(nullptr)), int(fPort->lock.LockingThread()));
+	abort();
+}
+
 thread_id BLooper::Thread() const
 {
 	return fPort->thread.load();
@@ -477,16 +492,19 @@ BLooper* BLooper::LooperForThread(thread_id thread)
 
 void BLooper::AddCommonFilter(BMessageFilter* filter)
 {
+	AssertLocked("BLooper::AddCommonFilter");
 	AddToFilters(fCommonFilters, filter, this);
 }
 
 bool BLooper::RemoveCommonFilter(BMessageFilter* filter)
 {
+	AssertLocked("BLooper::RemoveCommonFilter");
 	return RemoveFromFilters(fCommonFilters, filter);
 }
 
 void BLooper::SetCommonFilterList(const std::vector<BMessageFilter*>& filters)
 {
+	AssertLocked("BLooper::SetCommonFilterList");
 	SetFilters(fCommonFilters, filters, this);
 }
 

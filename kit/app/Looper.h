@@ -91,6 +91,17 @@ public:
 	thread_id LockingThread() const;
 	int32 CountLocks() const;
 	thread_id Thread() const; // -1 before Run
+
+	// Calls that need the looper's lock say so with AssertLocked. In builds
+	// with lock checks (Debug and the sanitizer builds, kLockChecks) a call
+	// from a thread that does not hold the lock prints what was called and
+	// aborts; other builds check nothing.
+	void AssertLocked(const char* call) const;
+#ifdef LXQ_LOCK_CHECKS
+	static constexpr bool kLockChecks = true;
+#else
+	static constexpr bool kLockChecks = false;
+#endif
 	team_id Team() const;
 
 	// Filters run for every message before the target handler's own.

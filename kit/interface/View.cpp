@@ -15,6 +15,14 @@
 
 namespace {
 
+// A view in a window is changed and drawn only by the holder of the
+// window's lock.
+void AssertWindowLocked(const BView* view, const char* call)
+{
+	if (BWindow* window = view->Window())
+		window->AssertLocked(call);
+}
+
 enum Shape { kRectShape, kEllipseShape, kRoundRectShape };
 
 // How far an edge moves when its parent grows by `delta`, by its rule.
@@ -125,6 +133,7 @@ void BView::MessageReceived(BMessage* message)
 
 void BView::MakeFocus(bool focus)
 {
+	AssertWindowLocked(this, "BView::MakeFocus");
 	if (fWindow == nullptr)
 		return;
 	if (focus) {
@@ -151,6 +160,7 @@ bool BView::IsNavigableNow() const
 
 void BView::SetFlags(uint32 flags)
 {
+	AssertWindowLocked(this, "BView::SetFlags");
 	fFlags = flags & 0xffff0000u;
 }
 
@@ -158,6 +168,7 @@ void BView::SetFlags(uint32 flags)
 
 void BView::AddChild(BView* child, BView* before)
 {
+	AssertWindowLocked(this, "BView::AddChild");
 	if (child == nullptr || child->fParent != nullptr || child->fWindow != nullptr || child == this)
 		return;
 	auto at = std::find(fChildren.begin(), fChildren.end(), before);
@@ -172,6 +183,7 @@ void BView::AddChild(BView* child, BView* before)
 
 bool BView::RemoveChild(BView* child)
 {
+	AssertWindowLocked(this, "BView::RemoveChild");
 	if (child == nullptr || child->fParent != this)
 		return false;
 	if (fWindow != nullptr) {
@@ -269,6 +281,7 @@ BRect BView::Bounds() const
 
 void BView::MoveTo(BPoint where)
 {
+	AssertWindowLocked(this, "BView::MoveTo");
 	if (where == fFrame.LeftTop())
 		return;
 	if (fWindow != nullptr)
@@ -286,6 +299,7 @@ void BView::MoveBy(float dx, float dy)
 
 void BView::ResizeTo(float width, float height)
 {
+	AssertWindowLocked(this, "BView::ResizeTo");
 	ResizeBy(width - fFrame.Width(), height - fFrame.Height());
 }
 
@@ -327,6 +341,7 @@ void BView::ApplyParentResize(float dw, float dh)
 
 void BView::ScrollTo(BPoint where)
 {
+	AssertWindowLocked(this, "BView::ScrollTo");
 	if (where == fOrigin)
 		return;
 	fOrigin = where;
@@ -426,6 +441,7 @@ bool BView::IsHidden() const
 
 void BView::Hide()
 {
+	AssertWindowLocked(this, "BView::Hide");
 	if (fHiddenLevel++ > 0 || fWindow == nullptr)
 		return;
 	fWindow->InvalidateWindowRect(VisibleWindowRect());
@@ -441,6 +457,7 @@ void BView::Hide()
 
 void BView::Show()
 {
+	AssertWindowLocked(this, "BView::Show");
 	if (fHiddenLevel == 0)
 		return;
 	if (--fHiddenLevel == 0)
@@ -451,6 +468,7 @@ void BView::Show()
 
 void BView::SetViewColor(rgb_color color)
 {
+	AssertWindowLocked(this, "BView::SetViewColor");
 	fViewColor = color;
 	Invalidate();
 }
@@ -462,6 +480,7 @@ void BView::SetPenSize(float size)
 
 void BView::SetFont(const BFont* font, uint32 mask)
 {
+	AssertWindowLocked(this, "BView::SetFont");
 	if (font == nullptr)
 		return;
 	if ((mask & B_FONT_FAMILY_AND_STYLE) != 0) {
@@ -483,6 +502,7 @@ void BView::SetFontSize(float size)
 
 cairo_t* BView::BeginDraw()
 {
+	AssertWindowLocked(this, "BView::BeginDraw");
 	if (fWindow == nullptr)
 		return nullptr;
 	for (const BView* v = this; v != nullptr; v = v->fParent) {
@@ -758,6 +778,7 @@ void BView::DrawTree(const BRegion& region)
 
 void BView::Invalidate(BRect rect)
 {
+	AssertWindowLocked(this, "BView::Invalidate");
 	if (fWindow == nullptr || !rect.IsValid())
 		return;
 	fWindow->InvalidateWindowRect(ConvertToWindow(rect) & VisibleWindowRect());

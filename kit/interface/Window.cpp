@@ -246,6 +246,7 @@ void BWindow::Activate(bool active)
 
 void BWindow::MoveTo(BPoint where)
 {
+	AssertLocked("BWindow::MoveTo");
 	if (fDisplay != nullptr)
 		fDisplay->MoveWindow(fDisplayId, where); // posts B_WINDOW_MOVED
 	fFrame.OffsetTo(where);
@@ -258,6 +259,7 @@ void BWindow::MoveBy(float dx, float dy)
 
 void BWindow::ResizeTo(float width, float height)
 {
+	AssertLocked("BWindow::ResizeTo");
 	width = std::max(0.0f, std::round(width));
 	height = std::max(0.0f, std::round(height));
 	if (width == fFrame.Width() && height == fFrame.Height())
@@ -291,6 +293,7 @@ void BWindow::ApplySize(float width, float height)
 
 void BWindow::SetTitle(const char* title)
 {
+	AssertLocked("BWindow::SetTitle");
 	fTitle = title != nullptr ? title : "";
 	SetName(fTitle.c_str());
 	if (fDisplay != nullptr)
@@ -301,26 +304,31 @@ void BWindow::SetTitle(const char* title)
 
 void BWindow::AddChild(BView* child, BView* before)
 {
+	AssertLocked("BWindow::AddChild");
 	fTopView->AddChild(child, before);
 }
 
 bool BWindow::RemoveChild(BView* child)
 {
+	AssertLocked("BWindow::RemoveChild");
 	return fTopView->RemoveChild(child);
 }
 
 int32 BWindow::CountChildren() const
 {
+	AssertLocked("BWindow::CountChildren");
 	return fTopView->CountChildren();
 }
 
 BView* BWindow::ChildAt(int32 index) const
 {
+	AssertLocked("BWindow::ChildAt");
 	return fTopView->ChildAt(index);
 }
 
 BView* BWindow::FindView(const char* name) const
 {
+	AssertLocked("BWindow::FindView");
 	for (int32 i = 0; i < fTopView->CountChildren(); i++) {
 		if (BView* found = fTopView->ChildAt(i)->FindView(name))
 			return found;
@@ -330,6 +338,7 @@ BView* BWindow::FindView(const char* name) const
 
 BView* BWindow::FindView(BPoint where) const
 {
+	AssertLocked("BWindow::FindView");
 	BView* view = fTopView;
 	for (;;) {
 		BView* hit = nullptr;
@@ -366,6 +375,7 @@ void BWindow::ViewRemoved(BView* view)
 
 void BWindow::NavigateFocus(bool forward)
 {
+	AssertLocked("BWindow::NavigateFocus");
 	std::vector<BView*> order;
 	std::vector<BView*> pending = {fTopView};
 	// Depth first, children in their order.
@@ -392,6 +402,7 @@ void BWindow::NavigateFocus(bool forward)
 
 void BWindow::SetDefaultButton(BButton* button)
 {
+	AssertLocked("BWindow::SetDefaultButton");
 	if (button == fDefaultButton)
 		return;
 	BButton* old = fDefaultButton;
@@ -406,6 +417,7 @@ void BWindow::SetDefaultButton(BButton* button)
 
 void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
 {
+	AssertLocked("BWindow::AddShortcut");
 	RemoveShortcut(key, modifiers);
 	fShortcuts.push_back(Shortcut{uint32(tolower(int(key))), modifiers | B_COMMAND_KEY, message,
 		target != nullptr ? target : this});
@@ -413,6 +425,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 
 void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 {
+	AssertLocked("BWindow::RemoveShortcut");
 	key = uint32(tolower(int(key)));
 	modifiers |= B_COMMAND_KEY;
 	for (auto it = fShortcuts.begin(); it != fShortcuts.end(); ++it) {
@@ -656,6 +669,7 @@ void BWindow::PresentDirty()
 
 void BWindow::UpdateIfNeeded()
 {
+	AssertLocked("BWindow::UpdateIfNeeded");
 	if (!IsLocked())
 		return;
 	if (!fInvalid.IsEmpty())
