@@ -16,7 +16,8 @@
 // rows in view, however long the list. A vertical scroll bar targeting the
 // list is kept at the range and proportion of the items.
 //
-// The list does not own its items (see ListItem.h). Like every view it is
+// The list does not own its items (see ListItem.h); removing items reads
+// them, so they are deleted after they left the list. Like every view it is
 // used on its window's thread or with the window locked.
 
 #include <vector>

@@ -79,8 +79,12 @@ void BScrollBar::TargetScrolled(float value)
 
 void BScrollBar::SetRange(float min, float max)
 {
-	fMin = std::round(min);
-	fMax = std::round(std::max(min, max));
+	min = std::round(min);
+	max = std::round(std::max(min, max));
+	if (min == fMin && max == fMax)
+		return;
+	fMin = min;
+	fMax = max;
 	Invalidate();
 	if (fValue < fMin || fValue > fMax)
 		SetValue(fValue);

@@ -769,8 +769,12 @@ void BView::DrawTree(const BRegion& region)
 		}
 	}
 	if ((fFlags & B_WILL_DRAW) != 0) {
-		BRect update = ConvertFromWindow(region.Frame() & visible);
-		Draw(update);
+		// The part of the region in this view, not the region's whole frame:
+		// a view asks for the rows it must draw.
+		BRect update;
+		for (int32 i = 0; i < region.CountRects(); i++)
+			update = update | (region.RectAt(i) & visible);
+		Draw(ConvertFromWindow(update));
 	}
 	for (size_t i = 0; i < fChildren.size(); i++)
 		fChildren[i]->DrawTree(region);

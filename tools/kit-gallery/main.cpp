@@ -1,4 +1,4 @@
-// kit-gallery: shows the interface kit's controls in one window, on X11
+// kit-gallery: shows the interface kit's controls in two windows, on X11
 // (DISPLAY) or offscreen (KIT_DISPLAY=offscreen). With --screenshot FILE it
 // writes the window as a PNG once drawn (offscreen only) and quits.
 
@@ -12,6 +12,7 @@
 #include "kit/interface/display/OffscreenDisplay.h"
 #include "kit/testing/TestDriver.h"
 #include "tools/kit-gallery/GalleryWindow.h"
+#include "tools/kit-gallery/TextListWindow.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ public:
 
 	void ReadyToRun() override
 	{
+		(new TextListWindow())->Show();
 		GalleryWindow* window = new GalleryWindow();
 		window->Show();
 		if (fScreenshot.empty())

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
 #include <mutex>
 #include <pango/pangocairo.h>
 
@@ -87,6 +90,14 @@ float StringWidth(const BFont& font, const char* text, int32 length)
 void GetHeight(const BFont& font, font_height* height)
 {
 	std::lock_guard<std::mutex> lock(sTextLock);
+	// Asking pango for metrics is slow, and a program uses few fonts.
+	static std::map<std::tuple<std::string, uint16, float>, font_height> sHeights; // guarded by sTextLock
+	auto key = std::make_tuple(std::string(font.Family()), font.Face(), font.Size());
+	auto known = sHeights.find(key);
+	if (known != sHeights.end()) {
+		*height = known->second;
+		return;
+	}
 	PangoFontDescription* desc = Describe(font);
 	PangoFontMetrics* metrics = pango_context_get_metrics(Context(), desc, nullptr);
 	height->ascent = float(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
@@ -94,6 +105,7 @@ void GetHeight(const BFont& font, font_height* height)
 	height->leading = 0;
 	pango_font_metrics_unref(metrics);
 	pango_font_description_free(desc);
+	sHeights.emplace(key, *height);
 }
 
 float DrawString(cairo_t* cr, const BFont& font, const char* text, int32 length, double x, double baseline)
