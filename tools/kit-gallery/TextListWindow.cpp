@@ -1,6 +1,5 @@
 #include "tools/kit-gallery/TextListWindow.h"
 
-#include <algorithm>
 #include <string>
 
 #include "kit/app/Message.h"
@@ -55,10 +54,10 @@ TextListWindow::TextListWindow()
 	background->AddChild(new BStringView(BRect(10, 268, 490, 284), "TextListStatus",
 		"Type in the text; click, double-click or use the keys in the list.", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM));
 
-	// Below the gallery's main window, which stands at a third of the height.
+	// At the bottom of the screen, below the gallery's main window, which
+	// stands at a third of the height.
 	BRect screen = BScreen(this).Frame();
-	MoveTo(screen.Width() / 2 - Bounds().Width() / 2,
-		std::min(screen.Height() / 3 + Bounds().Height() / 2 + 30, screen.bottom - Bounds().Height()));
+	MoveTo(screen.Width() / 2 - Bounds().Width() / 2, screen.bottom - Bounds().Height() - 10);
 }
 
 TextListWindow::~TextListWindow()
