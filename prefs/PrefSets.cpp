@@ -107,8 +107,17 @@ status_t LockListedSet(PrefsLockHolder& lock, const PrefSet* set)
 	return IsListedSet(set) ? B_OK : B_BAD_VALUE;
 }
 
+size_t CountSets(const PrefApp* app)
+{
+	size_t count = 0;
+	for (const PrefSet* set = app->sets; set != nullptr; set = set->next)
+		count++;
+	return count;
+}
+
 // Unlinks the set from its application and frees it, with prefsLock held.
-// Its listener is handed back to be stopped once the lock is released.
+// Its listener is handed back to be stopped once the lock is released; the
+// caller reserves room for it beforehand, so that nothing here allocates.
 void DestroySet(PrefSet* set, std::vector<PrefListener*>* listeners)
 {
 	if (PrefListener* listener = DetachListener(set))
@@ -212,6 +221,7 @@ status_t Shutdown(PrefApp* app)
 	if (!IsLiveHandle(kAppHandle, app) || !IsListedApp(app))
 		return PREF_NOT_FOUND;
 	std::vector<PrefListener*> listeners;
+	listeners.reserve(CountSets(app));
 	if (--app->useCount < 1)
 		DestroyApp(app, &listeners);
 	lock.ReleaseOrDeleteWhenNoApps();
@@ -330,10 +340,11 @@ status_t DisposeSet(PrefSet** setPointer)
 
 	// The transaction waits for another process that is writing the file; the
 	// set is released even when the file cannot be opened.
+	std::vector<PrefListener*> listeners;
+	listeners.reserve(1);
 	PrefTransaction* transaction = nullptr;
 	if (PREFBeginTransaction(set, &transaction) != B_OK)
 		transaction = nullptr;
-	std::vector<PrefListener*> listeners;
 	if (set->useCount < 2)
 		DestroySet(set, &listeners);
 	else {
@@ -355,6 +366,8 @@ status_t RemoveSet(PrefSet* set)
 		return status;
 	if (set->useCount >= 2)
 		return PREF_IN_USE;
+	std::vector<PrefListener*> listeners;
+	listeners.reserve(1);
 	PrefTransaction* transaction = nullptr;
 	status = PREFBeginTransaction(set, &transaction);
 	if (status != B_OK)
@@ -363,7 +376,6 @@ status_t RemoveSet(PrefSet* set)
 	// through writing it.
 	if (unlink(set->path.c_str()) != 0)
 		status = status_for_errno(errno);
-	std::vector<PrefListener*> listeners;
 	DestroySet(set, &listeners);
 	lock.Release();
 	StopListeners(listeners);
@@ -382,6 +394,7 @@ status_t RemoveApp(PrefApp* app)
 		return PREF_IN_USE;
 	std::string name = app->name;
 	std::vector<PrefListener*> listeners;
+	listeners.reserve(CountSets(app));
 	DestroyApp(app, &listeners);
 
 	std::string folder;

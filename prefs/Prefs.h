@@ -6,7 +6,8 @@
 // These 22 functions have C linkage and are a library interface: the program
 // exports them, and a shared libprefs.so offers the same names. Each checks
 // every argument it is given and answers with a status code (0 on success);
-// none of them crashes on bad input. In the program every call first asks
+// none of them crashes on bad input, and no exception leaves them (running
+// out of memory gives B_NO_MEMORY, or null where a pointer is returned). In the program every call first asks
 // BindSharedPrefs (PrefBinding.h) whether a shared library serves it, and is
 // handed on unchanged when one does.
 //
