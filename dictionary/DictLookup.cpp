@@ -77,7 +77,8 @@ int32 SharedBytes(const char* a, const char* b)
 // be set anew), the steps that the last search took and whose comparison
 // was decided within the bytes this key shares with the last one are
 // replayed instead of compared; the result is the same as without it.
-int32 SearchList(const char* text, int32 end, int32 skip, const char* key, bool* exact, ListSearchMemo* memo)
+int32 SearchList(int16 language, const char* text, int32 end, int32 skip, const char* key, bool* exact,
+	ListSearchMemo* memo)
 {
 	int32 low = 0;
 	int32 high = end;
@@ -118,7 +119,7 @@ int32 SearchList(const char* text, int32 end, int32 skip, const char* key, bool*
 		int32 decidedAt = 0;
 		int16 order = memo != nullptr
 			? CompareBuiltIn(reinterpret_cast<const uint8*>(key), reinterpret_cast<const uint8*>(item), &decidedAt)
-			: DictCompare(key, item);
+			: DictCompareForLanguage(language, key, item);
 		int32 itemEnd = 0;
 		if (order > 0) {
 			const void* zero = memchr(text + probe + 1, 0, size_t(end - probe - 1));
@@ -196,10 +197,15 @@ int16 DictCompareForLanguage(int16 language, const char* key, const char* word)
 	return CompareBuiltIn(reinterpret_cast<const uint8*>(key), reinterpret_cast<const uint8*>(word), &decidedAt);
 }
 
+int32 DictSearchList(int16 language, const char* text, int32 end, int32 skip, const char* key, bool* exact)
+{
+	return SearchList(language, text, end, skip, key, exact, nullptr);
+}
+
 int32 FindKey(const char* word, bool* exact)
 {
-	return SearchList(reinterpret_cast<const char*>(gDict.KeyArea()), gDict.keyAreaEnd, 3, word, exact,
-		IndexSearchMemo());
+	const char* keys = reinterpret_cast<const char*>(gDict.KeyArea());
+	return SearchList(gDict.dictLanguage, keys, gDict.keyAreaEnd, 3, word, exact, IndexSearchMemo());
 }
 
 void ForgetIndexSearch()
@@ -250,7 +256,7 @@ bool DictLookup(const char* word, int32& pos)
 		UnexpectedError(6, int16(page));
 	}
 	LoadPage(page);
-	int32 z = SearchList(DictPageText, DictPageLength - 1, 1, word, &exact, PageSearchMemo());
+	int32 z = SearchList(gDict.dictLanguage, DictPageText, DictPageLength - 1, 1, word, &exact, PageSearchMemo());
 	pos = z + 1;
 	DictLastFound = exact;
 	return exact;

@@ -17,6 +17,7 @@
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStoreInternal.h"
+#include "dictionary/DictVerify.h"
 #include "dictionary/StorageErrors.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/storage/Directory.h"
@@ -216,6 +217,11 @@ dict_open_status DictOpenFile(const char* path, dict_access access, int32* error
 	AllocatePageText();
 	InitCache();
 
+	// Changes to a damaged file would make it worse: it is opened read-only.
+	std::string damage;
+	bool damaged = access == DICT_READ_WRITE && DictFileIsDamaged(path, &damage);
+	if (damaged)
+		access = DICT_READ_ONLY;
 	int handle = access == DICT_READ_ONLY ? OpenReadOnly(path) : OpenReadWrite(path);
 	bool readOnly = access == DICT_READ_ONLY;
 	if (handle < 0 && access == DICT_READ_WRITE && IsWriteProtectionError(PlatformError())) {
@@ -244,6 +250,8 @@ dict_open_status DictOpenFile(const char* path, dict_access access, int32* error
 		return DICT_OPEN_INVALID;
 	}
 	gDict.open = true;
+	if (damaged)
+		ShowAlert((std::string(path) + " is damaged (" + damage + "); it is opened read-only.").c_str());
 
 	SetupCharacterTables(gDict.dictLanguage);
 	gDict.memoryOk = true;

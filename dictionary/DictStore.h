@@ -54,6 +54,14 @@ int16 DictCompare(const char* key, const char* word);
 // The same for a given language (1: built in; 2 and above: CompareAccented).
 int16 DictCompareForLanguage(int16 language, const char* key, const char* word);
 
+// The bisection of lookups over a 0-separated list text[0..end] (text[0]
+// and text[end] are 0 bytes; each item's word starts `skip` bytes after the
+// 0 byte before it: 3 in the key area, 1 in a page), in the collation of
+// `language`. The offset of the 0 byte before the item equal to key, else
+// before the item with the greatest word below it, else 0; *exact tells
+// whether the item is equal. For checking files without the store.
+int32 DictSearchList(int16 language, const char* text, int32 end, int32 skip, const char* key, bool* exact);
+
 // Finds the page that can hold `word`, makes it current and searches it.
 // pos is the word's offset when found; otherwise that of the greatest word
 // before it, or 1 when it sorts before every word of the page.

@@ -42,6 +42,102 @@ struct PageWords {
 	std::vector<std::string> words;
 };
 
+enum verify_depth {
+	VERIFY_STRUCTURE, // what a change relies on: no word decoded or compared
+	VERIFY_EVERYTHING,
+};
+
+// Walks a page's word stream as DecodePage (DictFormat.cpp) reads it,
+// counting word lengths without decoding: false, with what is wrong in
+// *problem, when the stream ends inside a word, a word shares more bytes
+// than the word before it has, a continuation byte is not 0x80-0x8F, or an
+// escape stands before a 0 byte. The reader passes over each of these in
+// silence, and a lookup then misses or mangles words.
+bool CheckWordStream(const RawPage& page, std::string* problem)
+{
+	const uint8* stream = page.stream;
+	int32 used = page.pageUsed <= kPageStreamSize ? page.pageUsed : kPageStreamSize;
+	int32 previousLength = 0;
+	int32 shared = 0;
+	for (int32 i = 0, word = 0; i < used; word++) {
+		if (shared > previousLength) {
+			*problem = Format("word %ld shares %ld bytes with the word before it, which has %ld", word, shared,
+				previousLength);
+			return false;
+		}
+		int32 length = shared;
+		bool literals = false;
+		bool terminated = false;
+		uint8 terminator = 0;
+		while (i < used && !terminated) {
+			uint8 b = stream[i++];
+			if (b == 0x7E) {
+				if (i >= used)
+					break;
+				if (stream[i] == 0) {
+					*problem = Format("word %ld escapes a 0 byte at stream byte %ld", word, i);
+					return false;
+				}
+				i++;
+			}
+			if (b >= 0x01 && b <= 0x7F) {
+				length++;
+				literals = true;
+			} else {
+				terminator = b;
+				terminated = true;
+			}
+		}
+		if (!terminated) {
+			*problem = Format("the word stream ends inside word %ld (pageUsed %ld)", word, used);
+			return false;
+		}
+		int32 suffix = (terminator & 0x30) >> 4;
+		shared = terminator & 0x0F;
+		if (!literals && suffix == 3) {
+			if (i >= used) {
+				*problem = Format("the word stream ends before the continuation byte of word %ld", word);
+				return false;
+			}
+			uint8 continuation = stream[i++];
+			if ((continuation & 0xF0) != 0x80) {
+				*problem = Format("word %ld has the continuation byte 0x%02lx", word, continuation);
+				return false;
+			}
+			suffix = 3 + (terminator & 0x0F);
+			shared = continuation & 0x0F;
+		}
+		if (!literals)
+			length += int32(strlen(SuffixList[suffix]));
+		previousLength = length;
+	}
+	return true;
+}
+
+// Every word of a decoded page text[0..length) is found by the searches a
+// lookup makes: the master index names this page for it, and the search of
+// the page finds it.
+bool EveryWordIsFound(int16 language, const uint8* keyArea, int32 keyAreaEnd, int32 page, const char* text,
+	int32 length, std::string* message)
+{
+	const char* keys = reinterpret_cast<const char*>(keyArea);
+	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
+		const char* word = text + at;
+		bool exact;
+		int32 entry = DictSearchList(language, keys, keyAreaEnd, 3, word, &exact);
+		int32 named = DecodePageNo(keyArea + entry + 1);
+		if (named == page && DictSearchList(language, text, length - 1, 1, word, &exact) + 1 == at && exact)
+			continue;
+		*message = Format("page %ld: a lookup does not find \"", page) + word + "\"";
+		if (named != page)
+			message->append(Format(" (the index sends it to page %ld)", named));
+		return false;
+	}
+	return true;
+}
+
+bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFigures* figures, std::string* message);
+
 } // namespace
 
 bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::string* message)
@@ -49,6 +145,23 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 	std::vector<uint8> file;
 	if (!ReadWholeFile(path, &file, message))
 		return false;
+	return VerifyBytes(file, VERIFY_EVERYTHING, figures, message);
+}
+
+bool DictFileIsDamaged(const char* path, std::string* damage)
+{
+	std::vector<uint8> file;
+	std::string unread;
+	if (!ReadWholeFile(path, &file, &unread))
+		return false;
+	DictFileFigures figures;
+	return !VerifyBytes(file, VERIFY_STRUCTURE, &figures, damage);
+}
+
+namespace {
+
+bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFigures* figures, std::string* message)
+{
 	figures->fileLength = int64(file.size());
 	if (file.size() < size_t(kHeaderSize)) {
 		*message = "the file is shorter than its header";
@@ -62,6 +175,10 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 	figures->language = language;
 	if (language == 0) {
 		*message = "language 0: not a dictionary of this program";
+		return false;
+	}
+	if (language < 1 || language > kHighestDictLanguage) {
+		*message = Format("language %ld is not one of this program (1 to %ld)", language, kHighestDictLanguage);
 		return false;
 	}
 	if (lastPage > kLastPageLimit) {
@@ -96,7 +213,7 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 		*message = Format("keyAreaEnd %ld does not end an entry in a key area of %ld bytes", keyAreaEnd, capacity + 4);
 		return false;
 	}
-	if (keyAreaEnd > capacity - 100) {
+	if (depth == VERIFY_EVERYTHING && keyAreaEnd > capacity - 100) {
 		*message = Format("keyAreaEnd %ld is not 100 bytes below indexCapacity %ld", keyAreaEnd, capacity);
 		return false;
 	}
@@ -135,7 +252,7 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 			return false;
 		}
 		named[size_t(page)] = entry;
-		if (page != entry) {
+		if (depth == VERIFY_EVERYTHING && page != entry) {
 			*message = Format("not in normal order: entry %ld names page %ld", entry, page);
 			return false;
 		}
@@ -144,6 +261,15 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 		if (raw.pageUsed > kPageStreamSize) {
 			*message = Format("page %ld has pageUsed %ld, above 510", page, raw.pageUsed);
 			return false;
+		}
+		std::string problem;
+		if (!CheckWordStream(raw, &problem)) {
+			*message = Format("page %ld: ", page) + problem;
+			return false;
+		}
+		if (depth == VERIFY_STRUCTURE) {
+			z = stop;
+			continue;
 		}
 		int32 length = 0;
 		int16 words = DecodePage(raw, text, textCapacity, length);
@@ -157,6 +283,8 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 			message->append(": key \"").append(key).append("\", first word \"").append(first).append("\"");
 			return false;
 		}
+		if (!EveryWordIsFound(int16(language), keys, keyAreaEnd, page, text, length, message))
+			return false;
 		if (!previousLast.empty() && DictCompareForLanguage(int16(language), previousLast.c_str(), first) >= 0) {
 			*message = Format("page %ld does not sort after the page before it", page);
 			message->append(": \"").append(previousLast).append("\" then \"").append(first).append("\"");
@@ -183,6 +311,9 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 		*message = Format("the key area holds %ld entries, lastEntry says %ld", entry, lastEntry + 1);
 		return false;
 	}
+	// The store rebuilds the free slots of the page map when it opens a file.
+	if (depth == VERIFY_STRUCTURE)
+		return true;
 	const uint8* map = block + blockSize;
 	std::vector<bool> listed(size_t(lastPage + 1), false);
 	for (int32 k = lastEntry + 1; k <= lastPage; k++) {
@@ -201,3 +332,5 @@ bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::strin
 	}
 	return true;
 }
+
+} // namespace

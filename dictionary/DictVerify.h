@@ -2,8 +2,10 @@
 
 // Checks a dictionary file against every invariant of the format, reading
 // the file itself (not through the store): the header, the master index's
-// offsets and terminators, page codes, pageUsed, the order of words within
-// and across pages, keys equal to first words, every page named once or
+// offsets and terminators, page codes, pageUsed, each page's word stream
+// (no word cut off, no shared prefix longer than the word before, sound
+// continuation bytes), the order of words within and across pages, every
+// word found by a lookup, keys equal to first words, every page named once or
 // listed once as free, normal order (entry k names page k), the index
 // capacity rule, and the 2048 bytes of file after every page start.
 
@@ -25,3 +27,14 @@ struct DictFileFigures {
 // True when every invariant holds; otherwise false with the first that
 // fails in *message. *figures is filled as far as the file could be read.
 bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::string* message);
+
+// The languages this program has tables for (1 built in, 2 with elision).
+constexpr int32 kHighestDictLanguage = 2;
+
+// The checks a change relies on, without decoding or comparing words: the
+// header (a language of this program), the file's length, the master
+// index's fields, terminators and page codes, and every named page's
+// pageUsed and word stream. True, with what is wrong in *damage, when the
+// file was read and fails one; false when it is sound or cannot be read
+// (opening it then says why).
+bool DictFileIsDamaged(const char* path, std::string* damage);

@@ -1,5 +1,5 @@
-// Opens arbitrary bytes as a dictionary file (read-only), walks every word
-// and looks a few up. The fatal path may end an input; it must never read
+// Verifies arbitrary bytes as a dictionary file, then opens them (read-only),
+// walks every word and looks a few up. The fatal path may end an input; it must never read
 // or write outside the store's buffers.
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
+#include "dictionary/DictVerify.h"
 #include "kit/app/ProgramAlert.h"
 
 namespace {
@@ -30,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		return 0;
 	fwrite(data, 1, size, file);
 	fclose(file);
+	DictFileFigures figures;
+	std::string message;
+	VerifyDictionaryFile(path.c_str(), &figures, &message);
+	DictFileIsDamaged(path.c_str(), &message);
 	try {
 		if (DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr) == DICT_OPEN_OK) {
 			int32 pos;

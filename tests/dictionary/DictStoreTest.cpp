@@ -5,6 +5,8 @@
 #include <set>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +246,84 @@ TEST_F(StoreTest, TheBuilderKeepsAndFindsEveryWord)
 	for (const std::string& word : words) {
 		int32 pos;
 		EXPECT_TRUE(DictLookup(word.c_str(), pos)) << MacRomanToUtf8(word);
+	}
+}
+
+// A copy of `path` named `name`, with `bytes` written at `offset`.
+std::string PatchedCopy(const std::string& path, const std::string& name, off_t offset, std::vector<uint8> bytes)
+{
+	std::string copy = std::filesystem::path(path).replace_filename(name);
+	std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+	int fd = open(copy.c_str(), O_RDWR);
+	EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset), ssize_t(bytes.size()));
+	close(fd);
+	return copy;
+}
+
+std::string Contents(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Damage that the reader passes over in silence, each in one byte or two of
+// a one-page file, is reported by verify; the structural part of it keeps
+// a change from writing to the file, which opens read-only with an alert.
+TEST_F(StoreTest, VerifyReportsDamageAndChangesLeaveDamagedFilesAlone)
+{
+	// Page 0's stream: walk (4 literals, terminator 0x84: the next word
+	// shares 4 bytes), walked (suffix "ed": 0xB0, continuation 0x84),
+	// walking (suffix "ing": 0xB2, continuation 0x80), zebra (literals).
+	std::string path = Build("sound.lxqd", {"walk", "walked", "walking", "zebra"});
+	const off_t stream = 512 + 2;
+	std::vector<uint8> expected = {0x77, 0x61, 0x6C, 0x6B, 0x84, 0xB0, 0x84, 0xB2, 0x80, 0x7A, 0x65};
+	{
+		std::string bytes = Contents(path).substr(size_t(stream), expected.size());
+		ASSERT_EQ(std::vector<uint8>(bytes.begin(), bytes.end()), expected);
+	}
+	// zebra, walked, walking, walk: zebra sorts first, so a lookup of it
+	// searches the index's first page but the page search never reaches it.
+	RawPage swapped;
+	std::string text = std::string(1, '\0') + "walk" + '\0' + "zebra" + '\0' + "walked" + '\0' + "walking" + '\0';
+	ASSERT_EQ(EncodePage(text.data(), int32(text.size()), &swapped), 0);
+	std::vector<uint8> swappedPage(kSectorSize);
+	PageToFile(swapped, swappedPage.data());
+
+	struct Case {
+		const char* name;
+		off_t offset;
+		std::vector<uint8> bytes;
+		const char* message;
+		bool structural;
+	} cases[] = {
+		{"cut.lxqd", 512, {0x00, 0x03}, "page 0: the word stream ends inside word 0 (pageUsed 3)", true},
+		{"shared.lxqd", stream + 4, {0x8F}, "page 0: word 1 shares 15 bytes with the word before it, which has 4",
+			true},
+		{"continuation.lxqd", stream + 6, {0x44}, "page 0: word 1 has the continuation byte 0x44", true},
+		{"escape.lxqd", stream + 9, {0x7E, 0x00}, "page 0: word 3 escapes a 0 byte at stream byte 10", true},
+		{"language.lxqd", 4, {0x00, 0x07}, "language 7 is not one of this program (1 to 2)", true},
+		{"negative.lxqd", 4, {0x80, 0x01}, "language -32767 is not one of this program (1 to 2)", true},
+		{"unfound.lxqd", 512, swappedPage, "page 0: a lookup does not find \"zebra\"", false},
+	};
+	EXPECT_EQ(Verify(path), "ok");
+	std::string damage;
+	EXPECT_FALSE(DictFileIsDamaged(path.c_str(), &damage)) << damage;
+	for (const Case& c : cases) {
+		std::string copy = PatchedCopy(path, c.name, c.offset, c.bytes);
+		EXPECT_EQ(Verify(copy), c.message) << c.name;
+		damage.clear();
+		EXPECT_EQ(DictFileIsDamaged(copy.c_str(), &damage), c.structural) << c.name;
+		if (!c.structural)
+			continue;
+		EXPECT_EQ(damage, c.message) << c.name;
+		std::string before = Contents(copy);
+		Open(copy);
+		EXPECT_TRUE(DictIsLocked()) << c.name;
+		EXPECT_EQ(Alerts().back(), copy + " is damaged (" + c.message + "); it is opened read-only.");
+		DictAddWord("yak");
+		EXPECT_EQ(Alerts().back(), "Dictionary is locked, can't add words.");
+		DictClose();
+		EXPECT_TRUE(Contents(copy) == before) << c.name << " was changed";
 	}
 }
 

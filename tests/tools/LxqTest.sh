@@ -51,9 +51,19 @@ head -c 100000 "$dict" >"$work/short.lxqd"
 cp "$dict" "$work/swapped.lxqd"
 dd if="$dict" of="$work/swapped.lxqd" bs=512 skip=11 seek=12 count=1 conv=notrunc status=none
 dd if="$dict" of="$work/swapped.lxqd" bs=512 skip=12 seek=11 count=1 conv=notrunc status=none
-for damaged in short swapped; do
+# A language this program has no tables for.
+cp "$dict" "$work/language.lxqd"
+printf '\x12\x34' | dd of="$work/language.lxqd" bs=1 seek=4 conv=notrunc status=none
+for damaged in short swapped language; do
   if "$lxq" dict verify "$work/$damaged.lxqd" >/dev/null 2>"$work/err"; then fail "verify passed the $damaged file"; fi
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "verify of the $damaged file did not give one line: $(cat "$work/err")"
+done
+# Adding to or deleting from a damaged file fails and leaves it as it was.
+cp "$work/language.lxqd" "$work/before.lxqd"
+for change in add delete; do
+  if echo zqzq | "$lxq" dict $change "$work/language.lxqd" 2>"$work/err"; then fail "$change wrote to a damaged file"; fi
+  grep -q "is damaged (language 4660" "$work/err" || fail "$change did not say the file is damaged: $(cat "$work/err")"
+  cmp -s "$work/language.lxqd" "$work/before.lxqd" || fail "$change changed a damaged file"
 done
 
 # Errors are one line on standard error and a non-zero exit.
