@@ -1,10 +1,14 @@
 #include "dictionary/DictFileImage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,16 +59,75 @@ DictFileImage::~DictFileImage()
 	Close();
 }
 
+bool DictFileImage::IdentityOf(int fd, const char* path, Identity* identity)
+{
+	struct stat st;
+	if ((fd >= 0 ? fstat(fd, &st) : stat(path, &st)) != 0)
+		return false;
+	identity->device = uint64(st.st_dev);
+	identity->inode = uint64(st.st_ino);
+	identity->size = int64(st.st_size);
+	identity->modified = int64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+	return true;
+}
+
+bool DictFileImage::RememberDiskFile()
+{
+	if (!IdentityOf(fFd, nullptr, &fOnDisk))
+		return false;
+	fDiskSize = fOnDisk.size;
+	return true;
+}
+
 int64 DictFileImage::Attach(int fd)
 {
 	Close();
-	struct stat st;
-	if (fd < 0 || fstat(fd, &st) != 0)
+	if (fd < 0)
 		return -1;
 	fFd = fd;
-	fDiskSize = int64(st.st_size);
+	if (!RememberDiskFile()) {
+		fFd = -1;
+		return -1;
+	}
 	fSize = fDiskSize;
 	return fSize;
+}
+
+bool DictFileImage::IsUnchangedOnDisk(const char* path) const
+{
+	Identity now;
+	if (!IdentityOf(-1, path, &now))
+		return false;
+	return now.device == fOnDisk.device && now.inode == fOnDisk.inode && now.size == fOnDisk.size
+		&& now.modified == fOnDisk.modified;
+}
+
+void DictFileImage::RemoveLeftovers(const char* path)
+{
+	// SafeFileWriter's temporary names: "." + the file's name + "." + six
+	// letters or digits, in the folder of the file a link names.
+	char* real = realpath(path, nullptr);
+	if (real == nullptr)
+		return;
+	std::string file(real);
+	free(real);
+	size_t slash = file.rfind('/');
+	std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+	std::string stem = "." + file.substr(slash + 1) + ".";
+	DIR* dir = opendir(folder.c_str());
+	if (dir == nullptr)
+		return;
+	while (dirent* entry = readdir(dir)) {
+		std::string name = entry->d_name;
+		if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+			continue;
+		bool random = std::all_of(name.begin() + long(stem.size()), name.end(), [](char c) { return isalnum(uint8(c)); });
+		struct stat st;
+		std::string leftover = folder + "/" + name;
+		if (random && lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+			unlink(leftover.c_str());
+	}
+	closedir(dir);
 }
 
 void DictFileImage::Close()
@@ -200,6 +263,7 @@ status_t DictFileImage::Commit(const char* path)
 	WriteStep();
 	close(fFd);
 	fFd = fd;
+	RememberDiskFile();
 	fDiskSize = fSize;
 	fSectors.clear();
 	fChanged = false;

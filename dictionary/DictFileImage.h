@@ -47,6 +47,16 @@ public:
 	// Forgets the pending writes; the file reads as it is on disk.
 	void Discard();
 
+	// Whether the file at `path` is still the one attached or last
+	// committed: the same file (device and inode), size and modification
+	// time. False when another program has replaced or changed it.
+	bool IsUnchangedOnDisk(const char* path) const;
+
+	// Removes the temporary files that commits of the file at `path` left
+	// behind when their process was killed. Only for the writer holding
+	// the file's DictWriterLock, whose own commits are not under way.
+	static void RemoveLeftovers(const char* path);
+
 	// Replaces the file at `path` with the image and makes the descriptor
 	// name the new file. B_OK, or the status of the step that failed; the
 	// file on disk and the pending writes are then as they were.
@@ -55,11 +65,21 @@ public:
 private:
 	bool ReadFromDisk(int64 offset, uint8* buffer, int64 n) const;
 	uint8* SectorForWrite(int64 sector);
+	bool RememberDiskFile();
+
+	struct Identity {
+		uint64 device = 0;
+		uint64 inode = 0;
+		int64 size = -1;
+		int64 modified = 0; // nanoseconds
+	};
+	static bool IdentityOf(int fd, const char* path, Identity* identity);
 
 	int fFd = -1;
 	int64 fDiskSize = 0;
 	int64 fSize = 0;
 	bool fChanged = false;
+	Identity fOnDisk;
 	std::vector<std::unique_ptr<uint8[]>> fSectors; // by sector number; null: as on disk
 };
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -128,16 +129,36 @@ void ResetState()
 {
 	ReleaseDictionary();
 	gDict.locked = false;
+	gDict.heldByOtherWriter = false;
+	gDict.otherWriter = 0;
 	gDict.walkMark = 0;
 	gDict.dictLanguage = 1;
 }
 
-// Whether a new file can be made beside `path` (the folder is writable);
-// errno says why not.
-bool FolderTakesNewFiles(const std::string& path)
+// Takes the writer lock for opening `path` for writing. False when the
+// file is missing (errno set). Otherwise the lock is held, or the open is
+// to be read-only: another program is writing (otherWriter), or no lock
+// file can be made beside the dictionary, so neither could a saved file
+// (the locked alert, as for a write-protected file). This is the open's
+// write test: the file itself is not written.
+bool TakeWriterLock(const char* path)
 {
-	std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-	return access(folder.empty() ? "/" : folder.c_str(), W_OK) == 0;
+	struct stat st;
+	if (stat(path, &st) != 0)
+		return false;
+	switch (gDict.writerLock.Acquire(path, gDict.writerWait)) {
+		case DictWriterLock::LOCK_TAKEN:
+			DictFileImage::RemoveLeftovers(path);
+			break;
+		case DictWriterLock::LOCK_BUSY:
+			gDict.heldByOtherWriter = true;
+			gDict.otherWriter = int32(gDict.writerLock.Holder());
+			break;
+		case DictWriterLock::LOCK_UNAVAILABLE:
+			ShowAlert("Dictionary is locked, can't add words.");
+			break;
+	}
+	return true;
 }
 
 bool Contains(const std::vector<std::string>& paths, const std::string& path)
@@ -175,6 +196,17 @@ std::string FindDictionaryExcept(const std::vector<std::string>& skip)
 	}
 }
 
+void AlertWhenHeldByAnotherWriter()
+{
+	int32 pid;
+	if (!DictHeldByAnotherWriter(&pid))
+		return;
+	std::string text = gDict.path + " is being changed by another program";
+	if (pid > 0)
+		text += " (pid " + std::to_string(pid) + ")";
+	ShowAlert((text + ". It is open read-only: words cannot be added or deleted until that program closes it.").c_str());
+}
+
 [[noreturn]] void GiveUp()
 {
 	const char* text = "Run Lexiquette when Dictionary is available. ";
@@ -186,17 +218,13 @@ std::string FindDictionaryExcept(const std::vector<std::string>& skip)
 
 } // namespace
 
-bool ReadHeader(bool skipWriteTest)
+bool ReadHeader()
 {
 	if (gDict.file.Descriptor() < 0)
 		FatalError(kSectorInitText, B_FILE_ERROR);
 	uint8 bytes[kHeaderSize];
 	if (!gDict.file.Read(0, bytes, kHeaderSize))
 		FatalError(kReadInitText, PlatformError());
-	// The file is replaced whole when it is saved, so the write test asks
-	// whether its folder takes a new file; nothing is written in place.
-	if (!skipWriteTest && !FolderTakesNewFiles(gDict.path))
-		DiskErrorOrLocked(PlatformError());
 	gDict.lastPage = ReadBigEndian16(bytes);
 	gDict.indexCapacity = ReadBigEndian16(bytes + 2);
 	gDict.dictLanguage = int16(ReadBigEndian16(bytes + 4));
@@ -222,30 +250,31 @@ dict_open_status DictOpenFile(const char* path, dict_access access, int32* error
 	bool damaged = access == DICT_READ_WRITE && DictFileIsDamaged(path, &damage);
 	if (damaged)
 		access = DICT_READ_ONLY;
-	int handle = access == DICT_READ_ONLY ? OpenReadOnly(path) : OpenReadWrite(path);
 	bool readOnly = access == DICT_READ_ONLY;
-	if (handle < 0 && access == DICT_READ_WRITE && IsWriteProtectionError(PlatformError())) {
-		handle = OpenReadOnly(path);
-		if (handle >= 0) {
-			readOnly = true;
-			gDict.locked = true;
-		}
-	}
-	if (handle < 0) {
+	if (!readOnly && !TakeWriterLock(path)) {
 		if (error != nullptr)
 			*error = PlatformError();
 		return DICT_OPEN_FAILED;
 	}
-	if (gDict.file.Attach(handle) < 0) {
+	readOnly = readOnly || !gDict.writerLock.IsHeld();
+	int handle = readOnly ? OpenReadOnly(path) : OpenReadWrite(path);
+	if (handle < 0 && !readOnly && IsWriteProtectionError(PlatformError())) {
+		handle = OpenReadOnly(path);
+		readOnly = true;
+	}
+	if (handle < 0 || gDict.file.Attach(handle) < 0) {
 		if (error != nullptr)
 			*error = PlatformError();
 		CloseHandle(handle);
+		ResetState();
 		return DICT_OPEN_FAILED;
 	}
+	if (readOnly)
+		gDict.writerLock.Release();
 	gDict.readOnly = readOnly;
 	gDict.locked = gDict.locked || readOnly;
 	gDict.path = path;
-	if (!ReadHeader(readOnly) || !ReadIndexBlock() || !IndexIsSound()) {
+	if (!ReadHeader() || !ReadIndexBlock() || !IndexIsSound()) {
 		ResetState();
 		return DICT_OPEN_INVALID;
 	}
@@ -279,6 +308,7 @@ void DictOpen(int16 mode, const char* path)
 			dict_open_status status = DictOpenFile(candidate.c_str(), DICT_READ_WRITE, nullptr);
 			if (status == DICT_OPEN_OK) {
 				RecordDictionaryName(candidate.c_str());
+				AlertWhenHeldByAnotherWriter();
 				return;
 			}
 			if (status == DICT_OPEN_INVALID)

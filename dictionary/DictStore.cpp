@@ -44,8 +44,17 @@ bool WriteDictBytes(int64 offset, const void* data, int32 length)
 
 void CommitDictFile()
 {
-	if (!gDict.open || gDict.readOnly || !gDict.file.HasChanges())
+	if (!gDict.open || gDict.readOnly || !gDict.file.HasChanges() || gDict.changedOnDisk)
 		return;
+	// Only programs that ignore the writer lock get here; their file is
+	// kept, and this one's changes stay unsaved.
+	if (!gDict.file.IsUnchangedOnDisk(gDict.path.c_str())) {
+		gDict.changedOnDisk = true;
+		gDict.locked = true;
+		ShowAlert((gDict.path + " was changed by another program since it was opened. Not saved, so as to keep "
+			"that program's changes.").c_str());
+		return;
+	}
 	status_t status = gDict.file.Commit(gDict.path.c_str());
 	if (status == B_OK)
 		return;
@@ -96,6 +105,8 @@ void ReleaseDictionary()
 	FreeBlock(gDict.indexBlock);
 	FreeBlock(gDict.pageMap);
 	gDict.file.Close();
+	gDict.writerLock.Release();
+	gDict.changedOnDisk = false;
 	gDict.indexBlockSize = 0;
 	gDict.pageMapSize = 0;
 	gDict.open = false;
@@ -112,6 +123,13 @@ void ReleaseDictionary()
 	DictWordsInPage = 0;
 	DictPageDirty = false;
 	DictLastFound = false;
+}
+
+bool DictHeldByAnotherWriter(int32* pid)
+{
+	if (pid != nullptr)
+		*pid = gDict.otherWriter;
+	return gDict.open && gDict.heldByOtherWriter;
 }
 
 bool DictIsOpen()

@@ -126,6 +126,10 @@ const char* DictEntryKey(int16 entry);
 // The page named by entry k, or -1.
 int16 DictEntryPage(int16 entry);
 
+// A dictionary opened for writing is held by a lock between processes
+// until it is closed (DictWriterLock.h); an open for writing while another
+// program holds it waits a moment, then opens the file read-only (locked).
+// Readers never wait.
 enum dict_access {
 	DICT_READ_WRITE, // read-write, falling back to read-only (locked)
 	DICT_READ_ONLY,
@@ -136,6 +140,10 @@ enum dict_open_status {
 	DICT_OPEN_FAILED, // the file cannot be opened; *error holds the platform error
 	DICT_OPEN_INVALID, // not a dictionary
 };
+
+// True when the open dictionary is read-only because another program had
+// it open for writing; *pid is that program's process id (0 when unknown).
+bool DictHeldByAnotherWriter(int32* pid);
 
 // Opens exactly `path` (no folder scan, no asking, no name recorded),
 // closing the open dictionary first. For tools; DictOpen is built on it.

@@ -8,6 +8,7 @@
 
 #include "dictionary/DictFileImage.h"
 #include "dictionary/DictFormat.h"
+#include "dictionary/DictWriterLock.h"
 #include "kit/support/SupportDefs.h"
 
 struct CacheEntry {
@@ -51,6 +52,16 @@ struct ListSearchMemo {
 struct DictStoreState {
 	// The open file with the writes since the last save (DictFileImage.h).
 	DictFileImage file;
+	// Held while the file is open for writing (DictWriterLock.h).
+	DictWriterLock writerLock;
+	// How long an open for writing waits for another writer.
+	bigtime_t writerWait = 2000000;
+	// The open is read-only because this other process is writing (0: its
+	// process id is not known).
+	bool heldByOtherWriter = false;
+	int32 otherWriter = 0;
+	// A save found the file changed on disk by another program.
+	bool changedOnDisk = false;
 	bool open = false;
 	bool readOnly = false;
 	bool locked = false;
@@ -141,7 +152,7 @@ void AddPage();
 void Normalise();
 
 // Header and index I/O.
-bool ReadHeader(bool skipWriteTest);
+bool ReadHeader();
 void WriteIndex();
 // Writes `length` bytes at `offset` of the dictionary file (in memory until
 // the next save), classifying a failure (DiskErrorOrLocked). False when it

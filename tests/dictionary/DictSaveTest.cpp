@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "dictionary/DictFileImage.h"
+#include "dictionary/DictStoreInternal.h"
 #include "dictionary/DictVerify.h"
+#include "dictionary/DictWriterLock.h"
 #include "kit/storage/Node.h"
 #include "kit/storage/NodeInfo.h"
 #include "kit/storage/StorageDefs.h"
@@ -100,7 +102,7 @@ TEST_F(SaveTest, NothingReachesTheFileBeforeASaveWhichReplacesItWhole)
 	EXPECT_NE(now.st_ino, old.st_ino);
 	EXPECT_EQ(now.st_mode & 07777, 0640u);
 	EXPECT_EQ(FileType(path), kDictionaryFileType);
-	EXPECT_EQ(FolderEntries(fFolder.Path()), std::vector<std::string>{"save.lxqd"});
+	EXPECT_EQ(FolderEntries(fFolder.Path()), (std::vector<std::string>{".save.lxqd.lock", "save.lxqd"}));
 	EXPECT_EQ(Verify(path), "ok");
 
 	// The store reads the new file after the save: more adds, another save.
@@ -208,6 +210,101 @@ TEST_F(SaveTest, KilledAtAnyWriteTheFileOpensWithEveryWordReportedSaved)
 		DictClose();
 	}
 	EXPECT_GT(kills, 40);
+}
+
+} // namespace
+
+namespace {
+
+class WriterTest : public DictTest {
+protected:
+	void TearDown() override
+	{
+		gDict.writerWait = 2000000;
+		DictTest::TearDown();
+	}
+};
+
+TEST_F(WriterTest, AnotherWriterMakesTheOpenReadOnlyAndReadersNeverWait)
+{
+	std::string path = Build("held.lxqd", {"apple", "cat"});
+	std::string before = Contents(path);
+	DictWriterLock other;
+	ASSERT_EQ(other.Acquire(path.c_str(), 0), DictWriterLock::LOCK_TAKEN);
+
+	gDict.writerWait = 50000;
+	ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_WRITE, nullptr), DICT_OPEN_OK);
+	int32 pid = 0;
+	EXPECT_TRUE(DictHeldByAnotherWriter(&pid));
+	EXPECT_EQ(pid, int32(getpid()));
+	EXPECT_TRUE(DictIsLocked());
+	DictAddWord("dog");
+	EXPECT_EQ(Alerts(), std::vector<std::string>{"Dictionary is locked, can't add words."});
+	DictClose();
+	EXPECT_EQ(Contents(path), before);
+
+	// The program says so when it opens the dictionary.
+	DictOpen(1, path.c_str());
+	ASSERT_TRUE(DictIsOpen());
+	EXPECT_EQ(Alerts().back(), path + " is being changed by another program (pid " + std::to_string(getpid())
+		+ "). It is open read-only: words cannot be added or deleted until that program closes it.");
+	DictClose();
+
+	// A reader does not wait for the writer, however long writers wait.
+	gDict.writerWait = bigtime_t(3600) * 1000000;
+	ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr), DICT_OPEN_OK);
+	EXPECT_FALSE(DictHeldByAnotherWriter(nullptr));
+	DictClose();
+
+	// Once the other writer is gone, the next one takes over, and removes
+	// what a killed save left behind.
+	other.Release();
+	std::string leftover = PathOf(".held.lxqd.Xy12ab");
+	std::ofstream(leftover) << "a killed save";
+	ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_WRITE, nullptr), DICT_OPEN_OK);
+	EXPECT_FALSE(DictHeldByAnotherWriter(nullptr));
+	EXPECT_FALSE(std::filesystem::exists(leftover));
+	DictAddWord("dog");
+	DictClose();
+	ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr), DICT_OPEN_OK);
+	int32 pos;
+	EXPECT_TRUE(DictLookup("dog", pos));
+}
+
+TEST_F(WriterTest, ASaveRefusesAFileChangedByAnotherProgram)
+{
+	struct Case {
+		const char* what;
+		void (*change)(const std::string& path, const std::string& other);
+	} cases[] = {
+		{"replaced", [](const std::string& path, const std::string& other) {
+			 std::string copy = path + ".new";
+			 std::filesystem::copy_file(other, copy);
+			 std::filesystem::rename(copy, path);
+		 }},
+		{"written in place", [](const std::string& path, const std::string&) {
+			 std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+		 }},
+	};
+	std::string other = Build("other.lxqd", {"other", "words"});
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string path = Build("changed.lxqd", {"apple", "cat"});
+		ASSERT_EQ(DictOpenFile(path.c_str(), DICT_READ_WRITE, nullptr), DICT_OPEN_OK);
+		DictAddWord("dog");
+		c.change(path, other);
+		std::string changed = Contents(path);
+		size_t alerts = Alerts().size();
+		DictSave();
+		ASSERT_EQ(Alerts().size(), alerts + 1);
+		EXPECT_EQ(Alerts().back(), path + " was changed by another program since it was opened. Not saved, so as "
+			"to keep that program's changes.");
+		EXPECT_TRUE(DictHasUnsavedChanges());
+		EXPECT_TRUE(DictIsLocked());
+		DictClose();
+		EXPECT_EQ(Alerts().size(), alerts + 1);
+		EXPECT_EQ(Contents(path), changed);
+	}
 }
 
 } // namespace

@@ -73,6 +73,13 @@ bool OpenFor(const char* path, dict_access access)
 		fprintf(stderr, "lxq: %s: not a dictionary%s\n", path, why.c_str());
 		return false;
 	}
+	int32 writer;
+	if (access == DICT_READ_WRITE && DictHeldByAnotherWriter(&writer)) {
+		std::string pid = writer > 0 ? " (pid " + std::to_string(writer) + ")" : "";
+		fprintf(stderr, "lxq: %s is being changed by another program%s\n", path, pid.c_str());
+		DictClose();
+		return false;
+	}
 	for (const std::string& alert : alerts)
 		fprintf(stderr, "lxq: %s\n", alert.c_str());
 	if (access == DICT_READ_WRITE && DictIsLocked()) {
