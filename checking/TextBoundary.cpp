@@ -1,0 +1,209 @@
+#include "checking/TextBoundary.h"
+
+#include <algorithm>
+
+#include "kit/support/MacRoman.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A letter and one combining accent, and the composed letter Mac Roman has.
+struct Composition {
+	uint32 mark;
+	const char* bases;
+	uint32 composed[12];
+};
+
+constexpr Composition kCompositions[] = {
+	{0x0300, "AEIOUaeiou", {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9}},
+	{0x0301, "AEIOUaeiou", {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xE1, 0xE9, 0xED, 0xF3, 0xFA}},
+	{0x0302, "AEIOUaeiou", {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB}},
+	{0x0303, "ANOano", {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5}},
+	{0x0308, "AEIOUaeiouyY", {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF, 0x178}},
+	{0x030A, "Aa", {0xC5, 0xE5}},
+	{0x0327, "Cc", {0xC7, 0xE7}},
+};
+
+bool IsCombiningMark(uint32 c)
+{
+	return c >= 0x0300 && c <= 0x036F;
+}
+
+// The Mac Roman byte of `base` with `mark` on it, when Mac Roman has one.
+bool Compose(uint32 base, uint32 mark, uint8* byte)
+{
+	if (base >= 0x80)
+		return false;
+	for (const Composition& composition : kCompositions) {
+		if (composition.mark != mark)
+			continue;
+		for (int i = 0; composition.bases[i] != '\0'; i++) {
+			if (uint32(uint8(composition.bases[i])) == base)
+				return UnicodeToMacRoman(composition.composed[i], byte);
+		}
+	}
+	return false;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+	size_t offset = 0;
+	uint32 c;
+	while (offset < text.size()) {
+		if (uint8(text[offset]) < 0x80) {
+			offset++;
+			continue;
+		}
+		if (!DecodeUtf8(text, &offset, &c))
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+TextBoundary::TextBoundary(std::string source)
+	: fSource(std::move(source))
+{
+	fEngine.reserve(fSource.size());
+	fStarts.reserve(fSource.size() + 1);
+	if (IsValidUtf8(fSource)) {
+		fEncoding = SOURCE_UTF8;
+		const bool marked = fSource.starts_with(kByteOrderMark);
+		ReadUtf8(marked ? kByteOrderMark.size() : 0);
+	} else {
+		fEncoding = SOURCE_MAC_ROMAN;
+		ReadMacRoman();
+	}
+	fStarts.push_back(fSource.size());
+}
+
+void TextBoundary::ReadUtf8(size_t from)
+{
+	size_t offset = from;
+	while (offset < fSource.size()) {
+		const size_t start = offset;
+		uint32 c;
+		DecodeUtf8(fSource, &offset, &c); // valid: checked before
+		// The combining accents that follow belong to this character.
+		int marks = 0;
+		uint32 mark = 0;
+		size_t next = offset;
+		uint32 following;
+		while (next < fSource.size() && DecodeUtf8(fSource, &next, &following) && IsCombiningMark(following)) {
+			marks++;
+			mark = following;
+			offset = next;
+		}
+		uint8 byte;
+		bool known;
+		if (marks == 0)
+			known = c != 0 && UnicodeToMacRoman(c, &byte);
+		else
+			known = marks == 1 && Compose(c, mark, &byte);
+		fEngine += known ? char(byte) : kForeignByte;
+		fStarts.push_back(start);
+	}
+}
+
+void TextBoundary::ReadMacRoman()
+{
+	for (size_t i = 0; i < fSource.size(); i++) {
+		fEngine += fSource[i] == '\0' ? kForeignByte : fSource[i];
+		fStarts.push_back(i);
+	}
+}
+
+size_t TextBoundary::SourceOffset(size_t engineOffset) const
+{
+	return fStarts[std::min(engineOffset, fEngine.size())];
+}
+
+size_t TextBoundary::EngineOffset(size_t sourceOffset) const
+{
+	if (sourceOffset >= fSource.size())
+		return fEngine.size();
+	// The last engine byte that begins at or before the offset.
+	auto after = std::upper_bound(fStarts.begin(), fStarts.end() - 1, sourceOffset);
+	if (after == fStarts.begin())
+		return 0;
+	return size_t(after - fStarts.begin()) - 1;
+}
+
+std::string TextBoundary::SourceText(size_t start, size_t end) const
+{
+	end = std::min(end, fEngine.size());
+	start = std::min(start, end);
+	std::string_view bytes(fSource.data() + fStarts[start], fStarts[end] - fStarts[start]);
+	if (fEncoding == SOURCE_UTF8)
+		return std::string(bytes);
+	return MacRomanToUtf8(bytes);
+}
+
+TextBoundary::Place TextBoundary::Locate(size_t sourceOffset) const
+{
+	sourceOffset = std::min(sourceOffset, fSource.size());
+	if (!fLinesKnown) {
+		for (size_t i = 0; i < fSource.size(); i++) {
+			const char c = fSource[i];
+			if (c == '\n' || (c == '\r' && (i + 1 == fSource.size() || fSource[i + 1] != '\n')))
+				fLineStarts.push_back(i + 1);
+		}
+		fLinesKnown = true;
+	}
+	auto after = std::upper_bound(fLineStarts.begin(), fLineStarts.end(), sourceOffset);
+	Place place;
+	place.line = size_t(after - fLineStarts.begin()) + 1;
+	size_t lineStart = after == fLineStarts.begin() ? 0 : *(after - 1);
+	if (lineStart == 0 && fEncoding == SOURCE_UTF8 && fSource.starts_with(kByteOrderMark))
+		lineStart = std::min(kByteOrderMark.size(), sourceOffset);
+	for (size_t i = lineStart; i < sourceOffset; i++) {
+		if (fEncoding == SOURCE_MAC_ROMAN || (uint8(fSource[i]) & 0xC0) != 0x80)
+			place.column++;
+	}
+	return place;
+}
+
+void TextBoundary::AppendEngineText(std::string_view macRoman, size_t start, size_t end, std::string* out) const
+{
+	size_t kept = start; // the next engine byte of the range to look at for a foreign character
+	for (char c : macRoman) {
+		if (c == kForeignByte) {
+			while (kept < end && fEngine[kept] != kForeignByte)
+				kept++;
+			if (kept < end) {
+				out->append(fSource, fStarts[kept], fStarts[kept + 1] - fStarts[kept]);
+				kept++;
+				continue;
+			}
+		}
+		if (fEncoding == SOURCE_UTF8)
+			out->append(MacRomanToUtf8(std::string_view(&c, 1)));
+		else
+			*out += c;
+	}
+}
+
+bool TextBoundary::Rebuild(const std::vector<Edit>& edits, std::string* out) const
+{
+	size_t engineAt = 0;
+	for (const Edit& edit : edits) {
+		if (edit.start < engineAt || edit.start > fEngine.size() || edit.length > fEngine.size() - edit.start)
+			return false;
+		engineAt = edit.start + edit.length;
+	}
+	std::string rebuilt;
+	rebuilt.reserve(fSource.size());
+	// The byte-order mark and everything else before the first engine byte.
+	rebuilt.append(fSource, 0, fStarts[0]);
+	engineAt = 0;
+	for (const Edit& edit : edits) {
+		rebuilt.append(fSource, fStarts[engineAt], fStarts[edit.start] - fStarts[engineAt]);
+		AppendEngineText(edit.text, edit.start, edit.start + edit.length, &rebuilt);
+		engineAt = edit.start + edit.length;
+	}
+	rebuilt.append(fSource, fStarts[engineAt], std::string::npos);
+	*out = std::move(rebuilt);
+	return true;
+}
