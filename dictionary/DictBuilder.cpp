@@ -25,6 +25,7 @@ struct Page {
 
 bool StreamFits(const std::string& text, RawPage* raw)
 {
+	*raw = RawPage{}; // what the stream leaves unused is written as zero
 	return EncodePage(text.data(), int32(text.size()), raw) == 0 && raw->pageUsed <= kBuilderPageFill;
 }
 

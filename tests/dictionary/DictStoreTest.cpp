@@ -30,6 +30,12 @@ std::string Verify(const std::string& path)
 	return VerifyDictionaryFile(path.c_str(), &figures, &message) ? "ok" : message;
 }
 
+std::string Contents(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string> WalkAll()
 {
 	std::vector<std::string> words;
@@ -242,6 +248,20 @@ TEST_F(StoreTest, TheBuilderKeepsAndFindsEveryWord)
 	EXPECT_EQ(result.words, int32(words.size()));
 	EXPECT_TRUE(result.rejected.empty());
 	EXPECT_EQ(Verify(path), "ok");
+	// What a page's stream leaves unused is written as zero, on one page
+	// and on many.
+	std::string many = PathOf("many.lxqd");
+	DictBuildResult manyResult;
+	ASSERT_TRUE(BuildTestDictionary(many, NumberedWords(3000), &manyResult));
+	ASSERT_GT(manyResult.pages, 10);
+	std::pair<std::string, int32> built[] = {{Contents(path), result.pages}, {Contents(many), manyResult.pages}};
+	for (const auto& [file, pages] : built) {
+		for (size_t page = 512; page <= 512 * size_t(pages) && page + 512 <= file.size(); page += 512) {
+			size_t used = std::min(size_t(uint8(file[page])) << 8 | uint8(file[page + 1]), size_t(510));
+			std::string unused = file.substr(page + 2 + used, 510 - used);
+			EXPECT_EQ(unused.find_first_not_of('\0'), std::string::npos) << "page at " << page;
+		}
+	}
 	Open(path, DICT_READ_ONLY);
 	for (const std::string& word : words) {
 		int32 pos;
@@ -258,12 +278,6 @@ std::string PatchedCopy(const std::string& path, const std::string& name, off_t 
 	EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset), ssize_t(bytes.size()));
 	close(fd);
 	return copy;
-}
-
-std::string Contents(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Damage that the reader passes over in silence, each in one byte or two of
