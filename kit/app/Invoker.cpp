@@ -15,17 +15,12 @@ BInvoker::BInvoker(BMessage* message, BMessenger target)
 {
 }
 
-BInvoker::~BInvoker()
-{
-	delete fMessage;
-}
+BInvoker::~BInvoker() = default;
 
 status_t BInvoker::SetMessage(BMessage* message)
 {
-	if (message != fMessage) {
-		delete fMessage;
-		fMessage = message;
-	}
+	if (message != fMessage.get())
+		fMessage.reset(message);
 	return B_OK;
 }
 
@@ -73,7 +68,7 @@ status_t BInvoker::SetTimeout(bigtime_t timeout)
 status_t BInvoker::Invoke(BMessage* message)
 {
 	if (message == nullptr)
-		message = fMessage;
+		message = fMessage.get();
 	if (message == nullptr)
 		return B_BAD_VALUE;
 	return fMessenger.SendMessage(message, fReplyTo, fTimeout);

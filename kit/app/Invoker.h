@@ -6,6 +6,8 @@
 // The invoker owns its message. Set it up and invoke it from one thread at a
 // time (a view's invoker from its window's thread).
 
+#include <memory>
+
 #include "kit/app/Messenger.h"
 #include "kit/support/SupportDefs.h"
 
@@ -24,7 +26,7 @@ public:
 
 	// Takes ownership of `message` (null: none) and deletes the previous one.
 	virtual status_t SetMessage(BMessage* message);
-	BMessage* Message() const { return fMessage; }
+	BMessage* Message() const { return fMessage.get(); }
 	uint32 Command() const; // 0 without a message
 
 	// A handler (in its looper) or a looper's preferred handler, as
@@ -52,7 +54,7 @@ public:
 	uint32 InvokeKind() const { return fKind; }
 
 private:
-	BMessage* fMessage = nullptr;
+	std::unique_ptr<BMessage> fMessage;
 	BMessenger fMessenger;
 	BHandler* fReplyTo = nullptr;
 	bigtime_t fTimeout = B_INFINITE_TIMEOUT;

@@ -210,8 +210,7 @@ BMessage& BMessage::operator=(const BMessage& other)
 	fCurrentSpecifier = copy.fCurrentSpecifier;
 	fReturnAddress = copy.fReturnAddress;
 	fIsReply = copy.fIsReply;
-	fOriginal = copy.fOriginal;
-	copy.fOriginal = nullptr;
+	fOriginal = std::move(copy.fOriginal);
 	return *this;
 }
 
@@ -228,7 +227,7 @@ void BMessage::CopyFrom(const BMessage& other)
 	fReturnAddress = other.fReturnAddress;
 	fIsReply = other.fIsReply;
 	if (other.fOriginal != nullptr)
-		fOriginal = new BMessage(*other.fOriginal);
+		fOriginal = std::make_unique<BMessage>(*other.fOriginal);
 }
 
 void BMessage::ReleaseDelivery()
@@ -241,8 +240,7 @@ void BMessage::ReleaseDelivery()
 	fReplyToken = -1;
 	fReplySent = false;
 	fDelivered = false;
-	delete fOriginal;
-	fOriginal = nullptr;
+	fOriginal.reset();
 }
 
 // #pragma mark - information

@@ -27,6 +27,7 @@
 // Thread safety: a message is a value without locks; one thread at a time.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -266,7 +267,7 @@ private:
 	void CopyFrom(const BMessage& other);
 	// Ends this object's part in a delivery: answers an abandoned synchronous
 	// sender through sAbandonedReplyHook, clears the reply token and flags and
-	// deletes fOriginal.
+	// drops fOriginal.
 	void ReleaseDelivery();
 	int32 SpecifierCount() const;
 
@@ -280,7 +281,7 @@ private:
 	bool fReplySent = false;
 	bool fIsReply = false;
 	bool fDelivered = false;
-	BMessage* fOriginal = nullptr; // owned: the message this one answers (Previous())
+	std::unique_ptr<BMessage> fOriginal; // the message this one answers (Previous())
 
 	// Called by the destructor, and by operator= before it replaces the
 	// content, for a delivered message (fDelivered) whose synchronous sender

@@ -64,7 +64,7 @@ bool BMessage::IsReply() const
 
 const BMessage* BMessage::Previous() const
 {
-	return fOriginal;
+	return fOriginal.get();
 }
 
 status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
@@ -113,8 +113,7 @@ status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t timeo
 		return B_BAD_REPLY;
 	BMessage answer(*reply);
 	answer.fIsReply = true;
-	delete answer.fOriginal;
-	answer.fOriginal = new BMessage(*this);
+	answer.fOriginal = std::make_unique<BMessage>(*this);
 	status_t status = target.SendMessage(&answer, replyMessenger, timeout);
 	if (status == B_OK)
 		fReplySent = true;
@@ -143,8 +142,7 @@ status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t 
 		}
 		BMessage answer(*reply);
 		answer.fIsReply = true;
-		delete answer.fOriginal;
-		answer.fOriginal = new BMessage(*this);
+		answer.fOriginal = std::make_unique<BMessage>(*this);
 		status_t status = target.SendMessage(&answer, replyToReply, sendTimeout, replyTimeout);
 		if (status == B_OK)
 			fReplySent = true;

@@ -554,10 +554,10 @@ void BView::SetSource(cairo_t* cr, const pattern& p) const
 		set(fLowColor);
 		return;
 	}
-	cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-	cairo_surface_flush(tile);
-	uint8* data = cairo_image_surface_get_data(tile);
-	int stride = cairo_image_surface_get_stride(tile);
+	CairoSurface tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+	cairo_surface_flush(tile.get());
+	uint8* data = cairo_image_surface_get_data(tile.get());
+	int stride = cairo_image_surface_get_stride(tile.get());
 	auto pixel = [](rgb_color c, bool opaque) {
 		return opaque ? (0xff000000u | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue) : 0u;
 	};
@@ -568,13 +568,12 @@ void BView::SetSource(cairo_t* cr, const pattern& p) const
 			row[x] = high ? pixel(fHighColor, true) : pixel(fLowColor, fDrawingMode == B_OP_COPY);
 		}
 	}
-	cairo_surface_mark_dirty(tile);
-	cairo_pattern_t* source = cairo_pattern_create_for_surface(tile);
+	cairo_surface_mark_dirty(tile.get());
+	cairo_pattern_t* source = cairo_pattern_create_for_surface(tile.get());
 	cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
 	cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
 	cairo_set_source(cr, source);
 	cairo_pattern_destroy(source);
-	cairo_surface_destroy(tile);
 }
 
 void BView::StrokeLine(BPoint start, BPoint end, pattern p)

@@ -53,10 +53,10 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	InstallAlertRouting();
 	int width = DisplayBackend::PixelExtent(frame.Width());
 	int height = DisplayBackend::PixelExtent(frame.Height());
-	fBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-	fCairo = cairo_create(fBuffer);
+	fBuffer.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+	fCairo.reset(cairo_create(fBuffer.get()));
 
-	fTopView = new BView(Bounds(), "_top_", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	fTopView = std::make_unique<BView>(Bounds(), "_top_", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	fTopView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	fTopView->AttachTo(this);
 
@@ -85,11 +85,7 @@ BWindow::~BWindow()
 	fDisplayId = 0;
 	fTopView->CallAllDetached();
 	fTopView->DetachFromWindow();
-	delete fTopView;
-	for (Shortcut& shortcut : fShortcuts)
-		delete shortcut.message;
-	cairo_destroy(fCairo);
-	cairo_surface_destroy(fBuffer);
+	fTopView.reset();
 }
 
 void BWindow::FrameMoved(BPoint) {}
@@ -278,14 +274,13 @@ void BWindow::ApplySize(float width, float height)
 {
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
-	cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, DisplayBackend::PixelExtent(width), DisplayBackend::PixelExtent(height));
-	cairo_t* cr = cairo_create(buffer);
-	cairo_set_source_surface(cr, fBuffer, 0, 0);
-	cairo_paint(cr);
-	cairo_destroy(fCairo);
-	cairo_surface_destroy(fBuffer);
-	fBuffer = buffer;
-	fCairo = cr;
+	CairoSurface buffer(cairo_image_surface_create(
+		CAIRO_FORMAT_RGB24, DisplayBackend::PixelExtent(width), DisplayBackend::PixelExtent(height)));
+	CairoContext cr(cairo_create(buffer.get()));
+	cairo_set_source_surface(cr.get(), fBuffer.get(), 0, 0);
+	cairo_paint(cr.get());
+	fCairo = std::move(cr);
+	fBuffer = std::move(buffer);
 	fInvalid.IntersectWith(Bounds());
 	fTopView->ResizeTo(width, height);
 	InvalidateWindowRect(Bounds());
@@ -339,7 +334,7 @@ BView* BWindow::FindView(const char* name) const
 BView* BWindow::FindView(BPoint where) const
 {
 	AssertLocked("BWindow::FindView");
-	BView* view = fTopView;
+	BView* view = fTopView.get();
 	for (;;) {
 		BView* hit = nullptr;
 		for (int32 i = view->CountChildren() - 1; i >= 0; i--) {
@@ -350,7 +345,7 @@ BView* BWindow::FindView(BPoint where) const
 			}
 		}
 		if (hit == nullptr)
-			return view == fTopView ? nullptr : view;
+			return view == fTopView.get() ? nullptr : view;
 		view = hit;
 	}
 }
@@ -377,12 +372,12 @@ void BWindow::NavigateFocus(bool forward)
 {
 	AssertLocked("BWindow::NavigateFocus");
 	std::vector<BView*> order;
-	std::vector<BView*> pending = {fTopView};
+	std::vector<BView*> pending = {fTopView.get()};
 	// Depth first, children in their order.
 	while (!pending.empty()) {
 		BView* view = pending.back();
 		pending.pop_back();
-		if (view != fTopView && view->IsNavigableNow())
+		if (view != fTopView.get() && view->IsNavigableNow())
 			order.push_back(view);
 		for (int32 i = view->CountChildren() - 1; i >= 0; i--)
 			pending.push_back(view->ChildAt(i));
@@ -419,7 +414,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 {
 	AssertLocked("BWindow::AddShortcut");
 	RemoveShortcut(key, modifiers);
-	fShortcuts.push_back(Shortcut{uint32(tolower(int(key))), modifiers | B_COMMAND_KEY, message,
+	fShortcuts.push_back(Shortcut{uint32(tolower(int(key))), modifiers | B_COMMAND_KEY, std::unique_ptr<BMessage>(message),
 		target != nullptr ? target : this});
 }
 
@@ -430,7 +425,6 @@ void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 	modifiers |= B_COMMAND_KEY;
 	for (auto it = fShortcuts.begin(); it != fShortcuts.end(); ++it) {
 		if (it->key == key && it->modifiers == modifiers) {
-			delete it->message;
 			fShortcuts.erase(it);
 			return;
 		}
@@ -608,7 +602,7 @@ void BWindow::HandleActivated(BMessage* message)
 		return;
 	fActive = active;
 	WindowActivated(active);
-	std::vector<BView*> pending = {fTopView};
+	std::vector<BView*> pending = {fTopView.get()};
 	while (!pending.empty()) {
 		BView* view = pending.back();
 		pending.pop_back();
@@ -663,8 +657,8 @@ void BWindow::PresentDirty()
 	fDirty = BRect();
 	if (fDisplay == nullptr || fDisplayId == 0 || IsHidden() || !area.IsValid())
 		return;
-	cairo_surface_flush(fBuffer);
-	fDisplay->Present(fDisplayId, fBuffer, area);
+	cairo_surface_flush(fBuffer.get());
+	fDisplay->Present(fDisplayId, fBuffer.get(), area);
 }
 
 void BWindow::UpdateIfNeeded()

@@ -32,8 +32,7 @@
 #include "kit/interface/Rect.h"
 #include "kit/interface/Region.h"
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
+#include "kit/interface/display/OwnedPointers.h"
 
 class BButton;
 class BMenuBar;
@@ -131,13 +130,13 @@ private:
 	struct Shortcut {
 		uint32 key;
 		uint32 modifiers;
-		BMessage* message;
+		std::unique_ptr<BMessage> message;
 		BHandler* target;
 	};
 
 	void InvalidateWindowRect(BRect rect);
 	void AddDirty(BRect rect) { fDirty = fDirty | rect; }
-	cairo_t* DrawContext() const { return fCairo; }
+	cairo_t* DrawContext() const { return fCairo.get(); }
 	void DrawUpdate();
 	void PresentDirty();
 	void ViewRemoved(BView* view);
@@ -174,15 +173,15 @@ private:
 
 	DisplayBackend* fDisplay = nullptr;
 	int32 fDisplayId = 0;
-	cairo_surface_t* fBuffer = nullptr;
-	cairo_t* fCairo = nullptr;
+	CairoSurface fBuffer;
+	CairoContext fCairo;
 	BRegion fInvalid;
 	BRegion fUpdateRegion;
 	bool fInUpdate = false;
 	bool fUpdatePosted = false;
 	BRect fDirty;
 
-	BView* fTopView = nullptr;
+	std::unique_ptr<BView> fTopView;
 	BView* fFocus = nullptr;
 	BView* fMouseView = nullptr; // got the press; gets moves and the release
 	BView* fLastMouseView = nullptr; // under the pointer at the last move

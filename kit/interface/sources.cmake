@@ -29,6 +29,7 @@ set(KIT_INTERFACE_SOURCES
   interface/WindowRegistry.cpp
   interface/display/DisplayBackend.cpp
   interface/display/OffscreenDisplay.cpp
+  interface/display/OwnedPointers.cpp
   interface/display/TextEngine.cpp
   interface/display/X11Clipboard.cpp
   interface/display/X11Display.cpp)

@@ -1,5 +1,7 @@
 #include "kit/testing/TestDriver.h"
 
+#include "kit/interface/display/OwnedPointers.h"
+
 #include <cstring>
 
 #include "kit/app/Message.h"
@@ -494,7 +496,8 @@ cairo_surface_t* TestDriver::Capture(BWindow* window) const
 rgb_color TestDriver::PixelAt(BWindow* window, BPoint where) const
 {
 	rgb_color color = {0, 0, 0, 0};
-	cairo_surface_t* image = Capture(window);
+	CairoSurface owned(Capture(window));
+	cairo_surface_t* image = owned.get();
 	if (image == nullptr)
 		return color;
 	int x = int(where.x);
@@ -505,7 +508,6 @@ rgb_color TestDriver::PixelAt(BWindow* window, BPoint where) const
 		memcpy(&pixel, row + 4 * x, 4);
 		color = make_color(uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), 255);
 	}
-	cairo_surface_destroy(image);
 	return color;
 }
 

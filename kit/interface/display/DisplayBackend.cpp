@@ -9,6 +9,7 @@
 #include "kit/app/Message.h"
 #include "kit/interface/GeometryFields.h"
 #include "kit/interface/display/OffscreenDisplay.h"
+#include "kit/interface/display/OwnedPointers.h"
 #include "kit/interface/display/X11Clipboard.h"
 #include "kit/interface/display/X11Display.h"
 
@@ -56,13 +57,14 @@ int DisplayBackend::PixelExtent(float extent)
 
 void DisplayBackend::CopyArea(cairo_surface_t* target, cairo_surface_t* buffer, BRect area)
 {
-	cairo_t* cr = cairo_create(target);
+	CairoContext context(cairo_create(target));
+	cairo_t* cr = context.get();
 	cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
 	cairo_set_source_surface(cr, buffer, 0, 0);
 	cairo_rectangle(cr, std::floor(area.left), std::floor(area.top), std::floor(area.Width()) + 1,
 		std::floor(area.Height()) + 1);
 	cairo_fill(cr);
-	cairo_destroy(cr);
+	context.reset();
 	cairo_surface_flush(target);
 }
 

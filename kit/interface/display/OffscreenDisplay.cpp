@@ -5,15 +5,14 @@
 
 namespace {
 
-cairo_surface_t* NewImage(BRect frame)
+CairoSurface NewImage(BRect frame)
 {
-	cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-		DisplayBackend::PixelExtent(frame.Width()), DisplayBackend::PixelExtent(frame.Height()));
+	CairoSurface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+		DisplayBackend::PixelExtent(frame.Width()), DisplayBackend::PixelExtent(frame.Height())));
 	// An unpresented window shows white, as a freshly mapped X window does.
-	cairo_t* cr = cairo_create(image);
-	cairo_set_source_rgb(cr, 1, 1, 1);
-	cairo_paint(cr);
-	cairo_destroy(cr);
+	CairoContext cr(cairo_create(image.get()));
+	cairo_set_source_rgb(cr.get(), 1, 1, 1);
+	cairo_paint(cr.get());
 	return image;
 }
 
@@ -21,13 +20,7 @@ cairo_surface_t* NewImage(BRect frame)
 
 OffscreenDisplay::OffscreenDisplay() = default;
 
-OffscreenDisplay::~OffscreenDisplay()
-{
-	for (auto& [id, window] : fWindows) {
-		if (window.image != nullptr)
-			cairo_surface_destroy(window.image);
-	}
-}
+OffscreenDisplay::~OffscreenDisplay() = default;
 
 OffscreenDisplay* OffscreenDisplay::Instance()
 {
@@ -75,8 +68,6 @@ void OffscreenDisplay::DestroyWindow(int32 id)
 		return;
 	if (fGrab == id)
 		fGrab = 0;
-	if (window->image != nullptr)
-		cairo_surface_destroy(window->image);
 	fWindows.erase(id);
 	fStack.erase(std::remove(fStack.begin(), fStack.end(), id), fStack.end());
 	if (fActive == id) {
@@ -150,7 +141,6 @@ void OffscreenDisplay::ResizeWindow(int32 id, float width, float height)
 		return;
 	frame.right = frame.left + width;
 	frame.bottom = frame.top + height;
-	cairo_surface_destroy(window->image);
 	window->image = NewImage(frame);
 	PostResized(window->spec.target, width, height);
 }
@@ -161,7 +151,7 @@ void OffscreenDisplay::Present(int32 id, cairo_surface_t* buffer, BRect area)
 	Window* window = Find(id);
 	if (window == nullptr || buffer == nullptr)
 		return;
-	CopyArea(window->image, buffer, area);
+	CopyArea(window->image.get(), buffer, area);
 }
 
 void OffscreenDisplay::GetPointer(int32 id, BPoint* where, uint32* buttons)
@@ -209,24 +199,23 @@ cairo_surface_t* OffscreenDisplay::CopyImage(int32 id)
 	Window* window = Find(id);
 	if (window == nullptr)
 		return nullptr;
-	int width = cairo_image_surface_get_width(window->image);
-	int height = cairo_image_surface_get_height(window->image);
-	cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-	cairo_t* cr = cairo_create(copy);
-	cairo_set_source_surface(cr, window->image, 0, 0);
-	cairo_paint(cr);
-	cairo_destroy(cr);
-	cairo_surface_flush(copy);
-	return copy;
+	int width = cairo_image_surface_get_width(window->image.get());
+	int height = cairo_image_surface_get_height(window->image.get());
+	CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+	CairoContext cr(cairo_create(copy.get()));
+	cairo_set_source_surface(cr.get(), window->image.get(), 0, 0);
+	cairo_paint(cr.get());
+	cr.reset();
+	cairo_surface_flush(copy.get());
+	return copy.release(); // the caller's
 }
 
 status_t OffscreenDisplay::WritePNG(int32 id, const char* path)
 {
-	cairo_surface_t* image = CopyImage(id);
+	CairoSurface image(CopyImage(id));
 	if (image == nullptr)
 		return B_BAD_VALUE;
-	cairo_status_t status = cairo_surface_write_to_png(image, path);
-	cairo_surface_destroy(image);
+	cairo_status_t status = cairo_surface_write_to_png(image.get(), path);
 	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_IO_ERROR;
 }
 

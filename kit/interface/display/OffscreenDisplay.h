@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/interface/display/DisplayBackend.h"
+#include "kit/interface/display/OwnedPointers.h"
 
 class OffscreenDisplay : public DisplayBackend {
 public:
@@ -53,7 +54,7 @@ private:
 	struct Window {
 		WindowSpec spec;
 		bool shown = false;
-		cairo_surface_t* image = nullptr;
+		CairoSurface image;
 		BPoint pointer;
 		uint32 buttons = 0;
 	};

@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include "kit/interface/display/OwnedPointers.h"
 #include "kit/kernel/OS.h"
 #include "kit/support/MacRoman.h"
 
@@ -30,12 +31,9 @@ constexpr size_t kMostBytes = 256 * 1024 * 1024;
 // An INCR transfer to another program without progress for this long ends.
 constexpr bigtime_t kTransferBound = 10000000;
 
-struct EventDeleter {
-	void operator()(void* pointer) const { free(pointer); }
-};
-using Event = std::unique_ptr<xcb_generic_event_t, EventDeleter>;
+using Event = XcbReply<xcb_generic_event_t>;
 template <typename T>
-using Reply = std::unique_ptr<T, EventDeleter>;
+using Reply = XcbReply<T>;
 
 std::string Latin1ToUtf8(const std::string& latin1)
 {

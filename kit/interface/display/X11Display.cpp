@@ -1,5 +1,7 @@
 #include "kit/interface/display/X11Display.h"
 
+#include "kit/interface/display/OwnedPointers.h"
+
 #include <cairo-xcb.h>
 #include <cerrno>
 #include <cmath>
@@ -219,11 +221,9 @@ bool X11Display::Init(std::string* error)
 
 xcb_atom_t X11Display::Atom(const char* name)
 {
-	xcb_intern_atom_reply_t* reply
-		= xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, uint16(strlen(name)), name), nullptr);
-	xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-	free(reply);
-	return atom;
+	XcbReply<xcb_intern_atom_reply_t> reply(
+		xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, uint16(strlen(name)), name), nullptr));
+	return reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 BRect X11Display::ScreenFrame()
@@ -298,12 +298,12 @@ int32 X11Display::CreateWindow(const WindowSpec& spec)
 			&fNetWmStateModal);
 	}
 	SetSizeHints(window);
-	window.surface = cairo_xcb_surface_create(fConnection, window.xid, fVisual, window.width, window.height);
+	window.surface.reset(cairo_xcb_surface_create(fConnection, window.xid, fVisual, window.width, window.height));
 	int32 id;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		id = fNextId++;
-		fWindows[id] = window;
+		fWindows[id] = std::move(window);
 	}
 	SetTitle(id, spec.title.c_str());
 	xcb_flush(fConnection);
@@ -316,7 +316,7 @@ void X11Display::DestroyWindow(int32 id)
 	Window* window = Find(id);
 	if (window == nullptr)
 		return;
-	cairo_surface_destroy(window->surface);
+	window->surface.reset();
 	xcb_destroy_window(fConnection, window->xid);
 	xcb_flush(fConnection);
 	fWindows.erase(id);
@@ -398,7 +398,7 @@ void X11Display::ResizeWindow(int32 id, float width, float height)
 	SetSizeHints(*window);
 	uint32 values[2] = {uint32(w), uint32(h)};
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-	cairo_xcb_surface_set_size(window->surface, w, h);
+	cairo_xcb_surface_set_size(window->surface.get(), w, h);
 	xcb_flush(fConnection);
 	PostResized(window->target, float(w - 1), float(h - 1));
 }
@@ -409,7 +409,7 @@ void X11Display::Present(int32 id, cairo_surface_t* buffer, BRect area)
 	Window* window = Find(id);
 	if (window == nullptr || buffer == nullptr)
 		return;
-	CopyArea(window->surface, buffer, area);
+	CopyArea(window->surface.get(), buffer, area);
 	xcb_flush(fConnection);
 }
 
@@ -424,12 +424,11 @@ void X11Display::GetPointer(int32 id, BPoint* where, uint32* buttons)
 	BPoint point;
 	uint32 held = 0;
 	if (xid != 0) {
-		xcb_query_pointer_reply_t* reply
-			= xcb_query_pointer_reply(fConnection, xcb_query_pointer(fConnection, xid), nullptr);
+		XcbReply<xcb_query_pointer_reply_t> reply(
+			xcb_query_pointer_reply(fConnection, xcb_query_pointer(fConnection, xid), nullptr));
 		if (reply != nullptr) {
 			point.Set(reply->win_x, reply->win_y);
 			held = ButtonsFromState(reply->mask);
-			free(reply);
 		}
 	}
 	if (where != nullptr)
@@ -463,8 +462,8 @@ void X11Display::GrabInput(int32 id)
 		XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
 	xcb_grab_keyboard_cookie_t keyboard
 		= xcb_grab_keyboard(fConnection, 0, xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-	free(xcb_grab_pointer_reply(fConnection, pointer, nullptr));
-	free(xcb_grab_keyboard_reply(fConnection, keyboard, nullptr));
+	XcbReply<xcb_grab_pointer_reply_t>(xcb_grab_pointer_reply(fConnection, pointer, nullptr));
+	XcbReply<xcb_grab_keyboard_reply_t>(xcb_grab_keyboard_reply(fConnection, keyboard, nullptr));
 }
 
 void X11Display::UngrabInput(int32)
@@ -479,10 +478,8 @@ void X11Display::EventLoop()
 	// xcb_wait_for_event, not poll() on the socket: the windows' threads make
 	// round trips (presenting, pointer queries) that may read events into
 	// xcb's queue, after which the socket shows nothing to read.
-	while (xcb_generic_event_t* event = xcb_wait_for_event(fConnection)) {
-		HandleEvent(event);
-		free(event);
-	}
+	while (XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(fConnection)})
+		HandleEvent(event.get());
 }
 
 void X11Display::HandleEvent(xcb_generic_event_t* event)
@@ -707,14 +704,14 @@ void X11Display::HandleConfigure(xcb_configure_notify_event_t* event)
 		if (event->width != window->width || event->height != window->height) {
 			window->width = event->width;
 			window->height = event->height;
-			cairo_xcb_surface_set_size(window->surface, window->width, window->height);
+			cairo_xcb_surface_set_size(window->surface.get(), window->width, window->height);
 			PostResized(window->target, float(window->width - 1), float(window->height - 1));
 		}
 	}
 	// Under a window manager the event's position is relative to the frame.
 	// The round trip is made without fLock, which the windows need to present.
-	xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-		fConnection, xcb_translate_coordinates(fConnection, event->window, fScreen->root, 0, 0), nullptr);
+	XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+		fConnection, xcb_translate_coordinates(fConnection, event->window, fScreen->root, 0, 0), nullptr));
 	if (reply == nullptr)
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
@@ -725,5 +722,4 @@ void X11Display::HandleConfigure(xcb_configure_notify_event_t* event)
 		window->y = reply->dst_y;
 		PostMoved(window->target, BPoint(window->x, window->y));
 	}
-	free(reply);
 }

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include "kit/interface/display/DisplayBackend.h"
+#include "kit/interface/display/OwnedPointers.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -49,7 +50,7 @@ private:
 		int height = 1;
 		int x = 0; // content's top left on the screen
 		int y = 0;
-		cairo_surface_t* surface = nullptr; // cairo-xcb surface of the window
+		CairoSurface surface; // cairo-xcb surface of the window
 		bool focusWhenMapped = false;
 		bigtime_t lastPress = 0;
 		int lastPressButton = 0;
