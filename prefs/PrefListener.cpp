@@ -8,6 +8,7 @@
 
 #include "kit/kernel/OS.h"
 #include "prefs/PrefRecords.h"
+#include "prefs/PrefTransactions.h"
 #include "prefs/PrefsOwn.h"
 
 struct PrefListener {
@@ -103,18 +104,6 @@ void StopListener(PrefListener* listener)
 }
 
 namespace {
-
-// Ends a transaction when it goes.
-class TransactionEnder {
-public:
-	explicit TransactionEnder(PrefTransaction* transaction) : fTransaction(transaction) {}
-	~TransactionEnder() { PREFEndTransaction(fTransaction); }
-	TransactionEnder(const TransactionEnder&) = delete;
-	TransactionEnder& operator=(const TransactionEnder&) = delete;
-
-private:
-	PrefTransaction* fTransaction;
-};
 
 // Listen with prefsLock held; the listener it replaces is handed back in
 // *previous, to be stopped once the lock is released.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -35,14 +36,15 @@ namespace {
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
 	std::vector<std::string> names;
-	DIR* dir = opendir(folder.c_str());
+	// Closed on every way out, an exception included.
+	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
 	if (dir == nullptr)
 		return names;
-	while (struct dirent* entry = readdir(dir)) {
+	while (struct dirent* entry = readdir(dir.get())) {
 		if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
 			names.push_back(entry->d_name);
 	}
-	closedir(dir);
+	dir.reset();
 	std::sort(names.begin(), names.end());
 	return names;
 }

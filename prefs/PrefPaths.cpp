@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,11 +129,12 @@ status_t AppSetsFolder(const std::string& appName, bool perUser, std::string* pa
 
 status_t RemoveTree(const std::string& path)
 {
-	DIR* dir = opendir(path.c_str());
+	// Closed on every way out, an exception included.
+	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
 	if (dir == nullptr)
 		return status_for_errno(errno);
 	status_t first = B_OK;
-	while (struct dirent* entry = readdir(dir)) {
+	while (struct dirent* entry = readdir(dir.get())) {
 		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
 			continue;
 		std::string child = path + "/" + entry->d_name;
@@ -147,7 +149,7 @@ status_t RemoveTree(const std::string& path)
 		if (first == B_OK)
 			first = status;
 	}
-	closedir(dir);
+	dir.reset();
 	if (rmdir(path.c_str()) != 0 && first == B_OK)
 		first = status_for_errno(errno);
 	return first;

@@ -17,5 +17,7 @@ status_t LoadSetMovingDamageAside(PrefApp* app, const char* setName, bool perUse
 		return prefs_private::LoadSet(app, setName, perUser, outSet, prefs_private::kMoveDamageAside, damagedCopy);
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
+	} catch (...) {
+		return B_ERROR;
 	}
 }

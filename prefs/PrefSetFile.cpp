@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <new>
 #include <string>
@@ -122,16 +123,22 @@ status_t WriteSetFile(const std::string& path, const BMessage& message, int* loc
 	int kept = fcntl(writer.FileDescriptor(), F_DUPFD_CLOEXEC, 0);
 	if (kept < 0)
 		return B_IO_ERROR;
-	status = writer.Write(bytes.data(), bytes.size());
-	if (status == B_OK)
-		status = writer.Commit();
+	try {
+		status = writer.Write(bytes.data(), bytes.size());
+		if (status == B_OK)
+			status = writer.Commit();
+		if (status != B_OK)
+			status = B_IO_ERROR;
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
+	}
 	// Commit may fail after the rename (flushing the folder); the new file is
-	// in place then all the same.
+	// in place then all the same, and `kept` must go on guarding it.
 	if (IsFileAtPath(kept, path))
 		*lockedFd = kept;
 	else
 		close(kept);
-	return status == B_OK ? B_OK : B_IO_ERROR;
+	return status;
 }
 
 status_t MoveDamagedSetFile(const std::string& path, std::string* aside)
@@ -172,15 +179,16 @@ void RemoveLeftSaveTemporaries(const std::string& path)
 		return;
 	std::string folder = path.substr(0, slash);
 	std::string leaf = path.substr(slash + 1);
-	DIR* dir = opendir(folder.c_str());
+	// Closed on every way out, an exception included.
+	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
 	if (dir == nullptr)
 		return;
 	std::vector<std::string> left;
-	while (struct dirent* entry = readdir(dir)) {
+	while (struct dirent* entry = readdir(dir.get())) {
 		if (IsSaveTemporaryOf(entry->d_name, leaf))
 			left.push_back(folder + "/" + entry->d_name);
 	}
-	closedir(dir);
+	dir.reset();
 	for (const std::string& each : left)
 		unlink(each.c_str());
 }

@@ -65,7 +65,7 @@ private:
 };
 
 // Runs `work` on the set's file, opened and locked by a transaction that
-// ends on every way out; B_NO_MEMORY when the work runs out of memory.
+// ends on every way out, an exception included.
 template<typename Work>
 status_t InTransaction(PrefSet* set, Work work)
 {
@@ -73,13 +73,8 @@ status_t InTransaction(PrefSet* set, Work work)
 	status_t status = PREFBeginTransaction(set, &transaction);
 	if (status != B_OK)
 		return status;
-	try {
-		status = work(transaction);
-	} catch (const std::bad_alloc&) {
-		status = B_NO_MEMORY;
-	}
-	PREFEndTransaction(transaction);
-	return status;
+	TransactionEnder ender(transaction);
+	return work(transaction);
 }
 
 bool IsListedApp(const PrefApp* app)
@@ -271,16 +266,22 @@ status_t LoadSet(PrefApp* app, const char* setName, bool perUser, PrefSet** outS
 		delete set;
 		return status;
 	}
-	status = InTransaction(set, [set, policy, damagedCopy](PrefTransaction* transaction) {
-		status_t read = ReadSetFile(transaction->fd, kLoadRead, &set->message);
-		if (read == B_BAD_DATA && policy == kMoveDamageAside && damagedCopy != nullptr) {
-			// Still under the transaction: nobody else replaces the file
-			// between the read and the move.
-			read = MoveDamagedSetFile(set->path, damagedCopy);
-			set->message.MakeEmpty();
-		}
-		return read;
-	});
+	try {
+		status = InTransaction(set, [set, policy, damagedCopy](PrefTransaction* transaction) {
+			status_t read = ReadSetFile(transaction->fd, kLoadRead, &set->message);
+			if (read == B_BAD_DATA && policy == kMoveDamageAside && damagedCopy != nullptr) {
+				// Still under the transaction: nobody else replaces the file
+				// between the read and the move.
+				read = MoveDamagedSetFile(set->path, damagedCopy);
+				set->message.MakeEmpty();
+			}
+			return read;
+		});
+	} catch (...) {
+		UnregisterHandle(kSetHandle, set);
+		delete set;
+		throw;
+	}
 	if (status != B_OK) {
 		UnregisterHandle(kSetHandle, set);
 		delete set;

@@ -136,6 +136,11 @@ status_t EndTransaction(PrefTransaction* transaction)
 	return B_OK;
 }
 
+TransactionEnder::~TransactionEnder()
+{
+	PREFEndTransaction(fTransaction);
+}
+
 void ReplaceTransactionFile(PrefTransaction* transaction, int fd)
 {
 	bool locked = LockTransactions() == B_OK;

@@ -17,6 +17,18 @@ struct PrefTransaction;
 
 namespace prefs_private {
 
+// Ends a transaction when it goes, on every way out of a scope.
+class TransactionEnder {
+public:
+	explicit TransactionEnder(PrefTransaction* transaction) : fTransaction(transaction) {}
+	~TransactionEnder();
+	TransactionEnder(const TransactionEnder&) = delete;
+	TransactionEnder& operator=(const TransactionEnder&) = delete;
+
+private:
+	PrefTransaction* fTransaction;
+};
+
 // Closes and frees the set's open transaction, if any. For a set being freed.
 void CloseSetTransaction(PrefSet* set);
 
