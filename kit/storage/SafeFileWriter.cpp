@@ -78,8 +78,8 @@ SafeFileWriter::SafeFileWriter(const char* path)
 		return;
 	}
 	fTarget = ResolveTarget(path);
-	std::string folder = storage_private::ParentOf(fTarget);
-	std::string stem = folder + (folder == "/" ? "" : "/") + "." + storage_private::LeafOf(fTarget) + ".";
+	fFolder = storage_private::ParentOf(fTarget);
+	std::string stem = fFolder + (fFolder == "/" ? "" : "/") + "." + storage_private::LeafOf(fTarget) + ".";
 	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 	std::random_device seed;
 	std::mt19937 random(seed());
@@ -166,7 +166,7 @@ status_t SafeFileWriter::Commit()
 		return status;
 	}
 	fTemporary.clear();
-	return SyncFolder(storage_private::ParentOf(fTarget));
+	return SyncFolder(fFolder);
 }
 
 const std::string& SafeFileWriter::TargetPath() const

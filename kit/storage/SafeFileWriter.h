@@ -56,6 +56,7 @@ private:
 	void Discard();
 
 	std::string fTarget;
+	std::string fFolder; // made up front: nothing after the rename allocates
 	std::string fTemporary;
 	int fFd = -1;
 	off_t fEnd = 0;
