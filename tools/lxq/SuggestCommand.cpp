@@ -10,17 +10,14 @@
 #include "checking/WordItem.h"
 #include "dictionary/CharacterTables.h"
 #include "dictionary/DictStore.h"
-#include "kit/kernel/image.h"
-#include "kit/support/Errors.h"
 #include "kit/support/MacRoman.h"
 #include "suggestions/GuessCollector.h"
 #include "suggestions/GuessSearch.h"
 #include "suggestions/GuessSink.h"
 #include "tools/lxq/ToolAlert.h"
+#include "tools/lxq/ToolDictionary.h"
 
 namespace {
-
-constexpr const char* kBundledDictionaryName = "English (American).lxqd";
 
 void PrintSuggestUsage(FILE* out)
 {
@@ -31,32 +28,6 @@ void PrintSuggestUsage(FILE* out)
 		"  a word that cannot be checked (a NUL byte, shown as \\0, or a character\n"
 		"  outside Mac Roman) gets no suggestions, a note on stderr and exit status 1\n"
 		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
-}
-
-std::string BundledDictionaryPath()
-{
-	char program[MAXPATHLEN];
-	if (get_program_image_path(program, sizeof(program)) != B_OK)
-		return std::string();
-	std::string folder = program;
-	size_t slash = folder.rfind('/');
-	folder.erase(slash == std::string::npos ? 0 : slash);
-	return folder + "/" + kBundledDictionaryName;
-}
-
-bool OpenDictionary(const std::string& path)
-{
-	int32 error = 0;
-	dict_open_status status = DictOpenFile(path.c_str(), DICT_READ_ONLY, &error);
-	if (status == DICT_OPEN_FAILED) {
-		fprintf(stderr, "lxq: %s: %s\n", path.c_str(), strerror_status(error));
-		return false;
-	}
-	if (status == DICT_OPEN_INVALID) {
-		fprintf(stderr, "lxq: %s: not a dictionary\n", path.c_str());
-		return false;
-	}
-	return true;
 }
 
 // The word as the spelling pass sees it: the capital flag from its first
@@ -121,7 +92,7 @@ std::string SuggestionLine(const std::string& utf8, bool* checked)
 
 int Suggest(const std::string& path, const std::vector<std::string>& words, bool fromInput)
 {
-	if (!OpenDictionary(path))
+	if (!OpenToolDictionary(path))
 		return 1;
 	int status = 0;
 	auto answer = [&](const std::string& utf8) {

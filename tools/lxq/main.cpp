@@ -5,6 +5,7 @@
 
 #include "tools/lxq/DictCommand.h"
 #include "tools/lxq/Interrupts.h"
+#include "tools/lxq/ListCommand.h"
 #include "tools/lxq/SuggestCommand.h"
 
 namespace {
@@ -19,6 +20,7 @@ void PrintUsage(FILE* out)
 		"commands:\n"
 		"  dict       build, inspect and change dictionary files (lxq dict help)\n"
 		"  help       show this text\n"
+		"  list       the misspelled words of a text on standard input\n"
 		"  suggest    suggestions for words (lxq suggest help)\n"
 		"  version    show the version\n");
 }
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
 	}
 	if (strcmp(command, "dict") == 0)
 		return RunDictCommand(argc - 1, argv + 1);
+	if (strcmp(command, "list") == 0)
+		return RunListCommand(argc - 1, argv + 1);
 	if (strcmp(command, "suggest") == 0)
 		return RunSuggestCommand(argc - 1, argv + 1);
 	fprintf(stderr, "lxq: unknown command \"%s\"\n", command);

@@ -1,0 +1,158 @@
+#include "tools/lxq/ListCommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "checking/CheckRun.h"
+#include "checking/OptionFlags.h"
+#include "checking/TextBoundary.h"
+#include "checking/WordItem.h"
+#include "dictionary/DictStore.h"
+#include "tools/lxq/TextCheck.h"
+#include "tools/lxq/ToolAlert.h"
+#include "tools/lxq/ToolDictionary.h"
+
+namespace {
+
+// Input is read in blocks of this size and checked in pieces cut at a line
+// end (or, in a text without one, at the end of a UTF-8 character).
+constexpr size_t kReadSize = 1 << 20;
+
+void PrintListUsage(FILE* out)
+{
+	fprintf(out,
+		"usage: lxq list [--dict FILE] < TEXT\n"
+		"  prints each misspelled word of the text on standard input, once per\n"
+		"  occurrence, one a line\n"
+		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
+}
+
+// The options of a spelling-only check.
+OptionFlags SpellingOnly()
+{
+	OptionFlags flags;
+	flags.CheckDup = 0;
+	flags.CheckPSpace = 0;
+	flags.CheckPCap = 0;
+	flags.CheckSpcPunc = 0;
+	flags.CheckAn = 0;
+	flags.Check2Space = 0;
+	flags.doAGuess = 0;
+	return flags;
+}
+
+// Where the text read so far may be cut: after its last line end, or else
+// before its last UTF-8 lead byte (a character, maybe incomplete, is kept
+// for the next piece). 0 when nothing can be cut yet.
+size_t CutPoint(const std::string& text)
+{
+	size_t lineEnd = text.find_last_of("\n\r");
+	if (lineEnd != std::string::npos) {
+		// CR LF stays together: a CR at the very end may be followed by LF.
+		if (text[lineEnd] == '\r' && lineEnd + 1 == text.size())
+			return lineEnd;
+		return lineEnd + 1;
+	}
+	size_t p = text.size();
+	while (p > 0 && (uint8(text[p - 1]) & 0xC0) == 0x80)
+		p--;
+	return p > 0 ? p - 1 : 0;
+}
+
+class WordLister {
+public:
+	void Check(std::string piece)
+	{
+		const TextBoundary text(std::move(piece));
+		TextCheck check(text, [&](const ProblemDecision& decision, size_t start, size_t end) {
+			if ((decision.errType & (KIND_SPELLING | KIND_PROPER_NOUN)) == 0)
+				return;
+			fOut += text.SourceText(start, end);
+			fOut += '\n';
+		});
+		check.Run();
+		Flush();
+	}
+
+	bool Flush()
+	{
+		if (!fOut.empty() && fwrite(fOut.data(), 1, fOut.size(), stdout) != fOut.size())
+			fFailed = true;
+		fOut.clear();
+		return !fFailed;
+	}
+
+	bool Failed() const { return fFailed; }
+
+private:
+	std::string fOut;
+	bool fFailed = false;
+};
+
+int List(const std::string& path)
+{
+	if (!OpenToolDictionary(path))
+		return 1;
+	InitCheckEngine();
+	options = SpellingOnly();
+	WordLister lister;
+	std::string pending;
+	std::string buffer(kReadSize, '\0');
+	int status = 0;
+	for (;;) {
+		size_t got = fread(buffer.data(), 1, buffer.size(), stdin);
+		if (got == 0)
+			break;
+		pending.append(buffer, 0, got);
+		if (pending.size() < kReadSize)
+			continue;
+		size_t cut = CutPoint(pending);
+		if (cut == 0)
+			continue;
+		std::string rest = pending.substr(cut);
+		pending.resize(cut);
+		lister.Check(std::move(pending));
+		pending = std::move(rest);
+		if (lister.Failed())
+			break;
+	}
+	if (ferror(stdin)) {
+		fprintf(stderr, "lxq: reading standard input: %s\n", strerror(errno));
+		status = 2;
+	}
+	if (!pending.empty() && !lister.Failed())
+		lister.Check(std::move(pending));
+	if (fflush(stdout) != 0 || lister.Failed()) {
+		fprintf(stderr, "lxq: writing the list: %s\n", strerror(errno));
+		status = 2;
+	}
+	DictClose();
+	return status;
+}
+
+int Dispatch(int argc, char** argv)
+{
+	int next = 1;
+	if (next < argc && (strcmp(argv[next], "help") == 0 || strcmp(argv[next], "--help") == 0)) {
+		PrintListUsage(stdout);
+		return 0;
+	}
+	std::string path;
+	if (!ChooseToolDictionary(argc, argv, &next, &path))
+		return 2;
+	if (next < argc) {
+		fprintf(stderr, "lxq: list reads standard input and takes no arguments\n");
+		PrintListUsage(stderr);
+		return 2;
+	}
+	return List(path);
+}
+
+} // namespace
+
+int RunListCommand(int argc, char** argv)
+{
+	return RunToolCommand(Dispatch, argc, argv);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The check run over one text, without a window: a CheckRunHost whose
+// document is the engine text of a TextBoundary, and a show hook that
+// records each problem the run presents and answers Skip. Nothing is
+// written back.
+//
+// Blocks are paragraphs: a block ends after a blank line (LF LF, LF CR LF or
+// CR CR), at the first line end after 640 bytes, or, in a long run of text
+// without line ends, after a space near 12,000 bytes, so that the run's
+// item table takes every word of it. A text of more blocks than a run can
+// number is checked in several runs.
+//
+// One TextCheck at a time (the run and the show hook are process-wide);
+// the caller holds DictStoreLock and has called InitCheckEngine.
+
+#include <functional>
+
+#include "checking/CheckRunHost.h"
+#include "checking/ProblemPresenter.h"
+
+class TextBoundary;
+
+class TextCheck : public CheckRunHost {
+public:
+	// A presented problem: the decision and the problem's span in the engine
+	// text, [start, end).
+	typedef std::function<void(const ProblemDecision& decision, size_t start, size_t end)> ProblemSink;
+
+	TextCheck(const TextBoundary& text, ProblemSink sink);
+	~TextCheck() override;
+
+	// Runs the check over the whole text.
+	void Run();
+
+	int16 GetRunState() override { return fRunState; }
+	void SetRunState(int16 state) override { fRunState = state; }
+	int16 ReadBlock(int16 block) override;
+	void WriteBackBlock() override;
+	void PassBlock() override;
+	void PassRestOfDocument() override;
+	void CloseDocument() override {}
+	void EndTextportSession() override {}
+	void PostToDialog(uint32) override {}
+	void OpenStatusWindow() override {}
+	void PostStatusText(const char*) override {}
+	void CloseStatusWindow() override {}
+
+private:
+	static void ShowProblem(const ProblemDecision& decision);
+	size_t BlockEnd(size_t start) const;
+	void RunOver(size_t start, size_t end);
+
+	const TextBoundary& fText;
+	ProblemSink fSink;
+	int16 fRunState = 0;
+	// The document of the current run: engine offsets [fRunStart, fRunEnd).
+	size_t fRunStart = 0;
+	size_t fRunEnd = 0;
+	// Where the block read last begins in the engine text.
+	size_t fBlockStart = 0;
+};
