@@ -115,6 +115,7 @@ void BView::KeyUp(const char*, int32) {}
 void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}
 void BView::WindowActivated(bool) {}
+void BView::Pulse() {}
 
 void BView::KeyDown(const char* bytes, int32 numBytes)
 {
@@ -162,6 +163,8 @@ void BView::SetFlags(uint32 flags)
 {
 	AssertWindowLocked(this, "BView::SetFlags");
 	fFlags = flags & 0xffff0000u;
+	if ((fFlags & B_PULSE_NEEDED) != 0 && fWindow != nullptr)
+		fWindow->StartPulses();
 }
 
 // The tree
@@ -243,6 +246,8 @@ void BView::AttachTo(BWindow* window)
 {
 	fWindow = window;
 	window->AddHandler(this);
+	if ((fFlags & B_PULSE_NEEDED) != 0)
+		window->StartPulses();
 	AttachedToWindow();
 	for (size_t i = 0; i < fChildren.size(); i++)
 		fChildren[i]->AttachTo(window);

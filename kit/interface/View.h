@@ -63,6 +63,8 @@ public:
 	virtual void FrameMoved(BPoint newPosition); // with B_FRAME_EVENTS
 	virtual void FrameResized(float newWidth, float newHeight); // with B_FRAME_EVENTS
 	virtual void WindowActivated(bool active);
+	// With B_PULSE_NEEDED: called at the window's pulse rate.
+	virtual void Pulse();
 	virtual void MakeFocus(bool focus = true);
 	virtual void Show();
 	virtual void Hide();

@@ -170,6 +170,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case kMsgUpdate:
 		fUpdatePosted = false;
 		break;
+	case B_PULSE:
+		HandlePulse();
+		break;
 	case kMsgSync:
 		break; // answered below, once drawn
 	default:
@@ -256,18 +259,73 @@ void BWindow::MoveBy(float dx, float dy)
 void BWindow::ResizeTo(float width, float height)
 {
 	AssertLocked("BWindow::ResizeTo");
-	width = std::max(0.0f, std::round(width));
-	height = std::max(0.0f, std::round(height));
+	width = std::clamp(std::round(width), fMinWidth, std::max(fMinWidth, fMaxWidth));
+	height = std::clamp(std::round(height), fMinHeight, std::max(fMinHeight, fMaxHeight));
 	if (width == fFrame.Width() && height == fFrame.Height())
 		return;
 	ApplySize(width, height);
-	if (fDisplay != nullptr)
+	if (fDisplay != nullptr) {
+		fPendingResizes++;
 		fDisplay->ResizeWindow(fDisplayId, width, height); // posts B_WINDOW_RESIZED
+	}
 }
 
 void BWindow::ResizeBy(float dw, float dh)
 {
 	ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	AssertLocked("BWindow::SetSizeLimits");
+	fMinWidth = std::max(0.0f, std::round(minWidth));
+	fMaxWidth = std::max(fMinWidth, std::round(maxWidth));
+	fMinHeight = std::max(0.0f, std::round(minHeight));
+	fMaxHeight = std::max(fMinHeight, std::round(maxHeight));
+	if (fDisplay != nullptr)
+		fDisplay->SetSizeLimits(fDisplayId, fMinWidth, fMaxWidth, fMinHeight, fMaxHeight);
+	// The present size obeys the new limits.
+	ResizeTo(fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const
+{
+	if (minWidth != nullptr)
+		*minWidth = fMinWidth;
+	if (maxWidth != nullptr)
+		*maxWidth = fMaxWidth;
+	if (minHeight != nullptr)
+		*minHeight = fMinHeight;
+	if (maxHeight != nullptr)
+		*maxHeight = fMaxHeight;
+}
+
+void BWindow::SetPulseRate(bigtime_t rate)
+{
+	fPulseRate = std::max(bigtime_t(0), rate);
+	fPulsing = fPulseRate > 0;
+	SetPulseInterval(fPulseRate);
+}
+
+void BWindow::StartPulses()
+{
+	if (!fPulsing && fPulseRate > 0) {
+		fPulsing = true;
+		SetPulseInterval(fPulseRate);
+	}
+}
+
+void BWindow::HandlePulse()
+{
+	std::vector<BView*> pending = {fTopView.get()};
+	while (!pending.empty()) {
+		BView* view = pending.back();
+		pending.pop_back();
+		if ((view->Flags() & B_PULSE_NEEDED) != 0)
+			view->Pulse();
+		for (int32 i = view->CountChildren() - 1; i >= 0; i--)
+			pending.push_back(view->ChildAt(i));
+	}
 }
 
 void BWindow::ApplySize(float width, float height)
@@ -581,7 +639,12 @@ void BWindow::HandleResized(BMessage* message)
 	float height = 0;
 	if (message->FindFloat("width", &width) != B_OK || message->FindFloat("height", &height) != B_OK)
 		return;
-	if (width != fFrame.Width() || height != fFrame.Height())
+	// Each resize by the program comes back once; while later ones are on
+	// their way, an earlier one's size is already out of date.
+	bool stale = fPendingResizes > 1;
+	if (fPendingResizes > 0)
+		fPendingResizes--;
+	if (!stale && (width != fFrame.Width() || height != fFrame.Height()))
 		ApplySize(width, height);
 	FrameResized(width, height);
 }

@@ -82,6 +82,16 @@ public:
 	void MoveBy(float dx, float dy);
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dw, float dh);
+	// The smallest and largest Width() and Height() the window may take, by
+	// the program or the user. The defaults leave the size free.
+	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+
+	// Views with B_PULSE_NEEDED get Pulse() every `rate` microseconds (0
+	// stops the pulses; 500 ms unless set). Pulses start with the first
+	// such view.
+	void SetPulseRate(bigtime_t rate);
+	bigtime_t PulseRate() const { return fPulseRate; }
 
 	const char* Title() const { return fTitle.c_str(); }
 	void SetTitle(const char* title);
@@ -150,6 +160,8 @@ private:
 	void HandleMouseUp(BMessage* message);
 	void HandleMouseMoved(BMessage* message);
 	void HandleWheel(BMessage* message);
+	void HandlePulse();
+	void StartPulses(); // a view that needs pulses was attached
 	void HandleKeyDown(BMessage* message);
 	void HandleKeyUp(BMessage* message);
 	void HandleResized(BMessage* message);
@@ -190,4 +202,11 @@ private:
 	BMenuBar* fKeyMenuBar = nullptr;
 	std::unique_ptr<MenuTracker> fMenuTracker;
 	bool fAltAlone = false; // Alt is down and nothing else happened since
+	float fMinWidth = 0;
+	float fMaxWidth = 32768;
+	float fMinHeight = 0;
+	float fMaxHeight = 32768;
+	int32 fPendingResizes = 0; // program resizes the display has yet to report
+	bigtime_t fPulseRate = 500000;
+	bool fPulsing = false;
 };

@@ -79,6 +79,11 @@ public:
 	// Gives the content width + 1 by height + 1 pixels and posts one
 	// B_WINDOW_RESIZED for it; a size the window already has posts nothing.
 	virtual void ResizeWindow(int32 id, float width, float height) = 0;
+	// The sizes (Width() and Height()) the user may give the window.
+	virtual void SetSizeLimits(int32, float /*minWidth*/, float /*maxWidth*/, float /*minHeight*/,
+		float /*maxHeight*/)
+	{
+	}
 
 	// Shows `area` (window coordinates) of `buffer`, an RGB24 image surface as
 	// large as the window.

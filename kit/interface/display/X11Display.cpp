@@ -2,6 +2,7 @@
 
 #include "kit/interface/display/OwnedPointers.h"
 
+#include <algorithm>
 #include <cairo-xcb.h>
 #include <cerrno>
 #include <cmath>
@@ -214,6 +215,7 @@ bool X11Display::Init(std::string* error)
 	fNetWmWindowTypeDialog = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
 	fNetWmState = Atom("_NET_WM_STATE");
 	fNetWmStateModal = Atom("_NET_WM_STATE_MODAL");
+	fNetActiveWindow = Atom("_NET_ACTIVE_WINDOW");
 	fNetWmWindowTypePopupMenu = Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
 	std::thread(&X11Display::EventLoop, this).detach();
 	return true;
@@ -254,11 +256,15 @@ void X11Display::SetSizeHints(const Window& window)
 	hints[0] = kUSPosition;
 	hints[1] = uint32(window.x);
 	hints[2] = uint32(window.y);
-	if ((window.flags & B_NOT_RESIZABLE) != 0) {
-		hints[0] |= kPMinSize | kPMaxSize;
+	hints[0] |= kPMinSize | kPMaxSize;
+	hints[5] = uint32(window.minWidth);
+	hints[6] = uint32(window.minHeight);
+	hints[7] = uint32(window.maxWidth);
+	hints[8] = uint32(window.maxHeight);
+	if ((window.flags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0)
 		hints[5] = hints[7] = uint32(window.width);
+	if ((window.flags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) != 0)
 		hints[6] = hints[8] = uint32(window.height);
-	}
 	xcb_atom_t normalHints = XCB_ATOM_WM_NORMAL_HINTS;
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, normalHints, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
 		hints);
@@ -362,6 +368,19 @@ void X11Display::ActivateWindow(int32 id)
 	Window* window = Find(id);
 	if (window == nullptr)
 		return;
+	// A window manager raises and focuses the window on _NET_ACTIVE_WINDOW
+	// (from an application: source 1); without one, the raise and the focus
+	// are asked for directly.
+	xcb_client_message_event_t message = {};
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = window->xid;
+	message.type = fNetActiveWindow;
+	message.data.data32[0] = 1;
+	message.data.data32[1] = XCB_CURRENT_TIME;
+	xcb_send_event(fConnection, 0, fScreen->root,
+		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+		reinterpret_cast<const char*>(&message));
 	uint32 above = XCB_STACK_MODE_ABOVE;
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
 	xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window->xid, XCB_CURRENT_TIME);
@@ -401,6 +420,21 @@ void X11Display::ResizeWindow(int32 id, float width, float height)
 	cairo_xcb_surface_set_size(window->surface.get(), w, h);
 	xcb_flush(fConnection);
 	PostResized(window->target, float(w - 1), float(h - 1));
+}
+
+void X11Display::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return;
+	auto pixels = [](float extent) { return std::clamp(PixelExtent(extent), 1, 32767); };
+	window->minWidth = pixels(minWidth);
+	window->maxWidth = std::max(window->minWidth, pixels(maxWidth));
+	window->minHeight = pixels(minHeight);
+	window->maxHeight = std::max(window->minHeight, pixels(maxHeight));
+	SetSizeHints(*window);
+	xcb_flush(fConnection);
 }
 
 void X11Display::Present(int32 id, cairo_surface_t* buffer, BRect area)

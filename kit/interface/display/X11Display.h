@@ -35,6 +35,7 @@ public:
 	void ActivateWindow(int32 id) override;
 	void MoveWindow(int32 id, BPoint where) override;
 	void ResizeWindow(int32 id, float width, float height) override;
+	void SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight) override;
 	void Present(int32 id, cairo_surface_t* buffer, BRect area) override;
 	void GetPointer(int32 id, BPoint* where, uint32* buttons) override;
 	void Beep() override;
@@ -55,6 +56,10 @@ private:
 		bigtime_t lastPress = 0;
 		int lastPressButton = 0;
 		int clicks = 0;
+		int minWidth = 1; // pixels the user may give the window
+		int maxWidth = 32767;
+		int minHeight = 1;
+		int maxHeight = 32767;
 	};
 
 	X11Display() = default;
@@ -88,6 +93,7 @@ private:
 	xcb_atom_t fNetWmWindowTypeDialog = 0;
 	xcb_atom_t fNetWmState = 0;
 	xcb_atom_t fNetWmStateModal = 0;
+	xcb_atom_t fNetActiveWindow = 0;
 	xcb_atom_t fNetWmWindowTypePopupMenu = 0;
 
 	std::mutex fLock; // guards fWindows and fNextId
