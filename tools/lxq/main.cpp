@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/lxq/CheckCommand.h"
 #include "tools/lxq/DictCommand.h"
 #include "tools/lxq/Interrupts.h"
 #include "tools/lxq/ListCommand.h"
@@ -18,6 +19,7 @@ void PrintUsage(FILE* out)
 		"usage: lxq <command> [arguments]\n"
 		"\n"
 		"commands:\n"
+		"  check      check text files and print their problems (lxq check help)\n"
 		"  dict       build, inspect and change dictionary files (lxq dict help)\n"
 		"  help       show this text\n"
 		"  list       the misspelled words of a text on standard input\n"
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
 		printf("lxq %s\n", kVersion);
 		return 0;
 	}
+	if (strcmp(command, "check") == 0)
+		return RunCheckCommand(argc - 1, argv + 1);
 	if (strcmp(command, "dict") == 0)
 		return RunDictCommand(argc - 1, argv + 1);
 	if (strcmp(command, "list") == 0)
