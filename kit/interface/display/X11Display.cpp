@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -152,6 +153,10 @@ X11Display* X11Display::Connect(std::string* error)
 X11Display::~X11Display()
 {
 	// The display lives as long as the process; this only runs when Init fails.
+	if (fComposeState != nullptr)
+		xkb_compose_state_unref(fComposeState);
+	if (fComposeTable != nullptr)
+		xkb_compose_table_unref(fComposeTable);
 	if (fXkbState != nullptr)
 		xkb_state_unref(fXkbState);
 	if (fKeymap != nullptr)
@@ -206,6 +211,16 @@ bool X11Display::Init(std::string* error)
 		*error = "Cannot read the display's keyboard map";
 		return false;
 	}
+	const char* locale = getenv("LC_ALL");
+	if (locale == nullptr || locale[0] == '\0')
+		locale = getenv("LC_CTYPE");
+	if (locale == nullptr || locale[0] == '\0')
+		locale = getenv("LANG");
+	if (locale == nullptr || locale[0] == '\0')
+		locale = "C";
+	fComposeTable = xkb_compose_table_new_from_locale(fXkbContext, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+	if (fComposeTable != nullptr)
+		fComposeState = xkb_compose_state_new(fComposeTable, XKB_COMPOSE_STATE_NO_FLAGS);
 
 	fProtocols = Atom("WM_PROTOCOLS");
 	fDeleteWindow = Atom("WM_DELETE_WINDOW");
@@ -686,7 +701,15 @@ void X11Display::HandleKey(xcb_key_press_event_t* event, bool press)
 		return;
 	}
 	char bytes[16] = {};
-	if (char special = SpecialKeyByte(sym)) {
+	bool composed = false;
+	if (press && (modifiers & B_COMMAND_KEY) == 0) {
+		if (!Compose(sym, bytes, sizeof(bytes)))
+			return;
+		composed = bytes[0] != '\0';
+	}
+	if (composed) {
+		// The characters of a finished dead-key or Compose sequence.
+	} else if (char special = SpecialKeyByte(sym)) {
 		bytes[0] = special;
 	} else if ((modifiers & B_COMMAND_KEY) != 0) {
 		// Command combinations carry the character itself, not a control code.
@@ -725,6 +748,26 @@ void X11Display::PostModifiersChanged(xcb_key_press_event_t* event, uint32 modif
 	message.AddInt32("modifiers", int32(modifiers));
 	message.AddInt32("be:old_modifiers", int32(old));
 	window->target.SendMessage(&message);
+}
+
+bool X11Display::Compose(xkb_keysym_t sym, char* bytes, size_t size)
+{
+	if (fComposeState == nullptr || xkb_compose_state_feed(fComposeState, sym) != XKB_COMPOSE_FEED_ACCEPTED)
+		return true;
+	switch (xkb_compose_state_get_status(fComposeState)) {
+	case XKB_COMPOSE_COMPOSING:
+		return false;
+	case XKB_COMPOSE_COMPOSED:
+		xkb_compose_state_get_utf8(fComposeState, bytes, size);
+		xkb_compose_state_reset(fComposeState);
+		return bytes[0] != '\0';
+	case XKB_COMPOSE_CANCELLED:
+		xkb_compose_state_reset(fComposeState);
+		return false;
+	case XKB_COMPOSE_NOTHING:
+	default:
+		return true;
+	}
 }
 
 void X11Display::HandleConfigure(xcb_configure_notify_event_t* event)

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include "kit/interface/display/DisplayBackend.h"
 #include "kit/interface/display/OwnedPointers.h"
@@ -16,6 +17,8 @@
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
+struct xkb_compose_table;
+struct xkb_compose_state;
 
 class X11Display : public DisplayBackend {
 public:
@@ -75,6 +78,10 @@ private:
 	void HandleWheel(xcb_button_press_event_t* event);
 	void HandleMotion(xcb_motion_notify_event_t* event);
 	void HandleKey(xcb_key_press_event_t* event, bool press);
+	// Feeds a pressed key to the compose state: false when the key only took
+	// part in a sequence (nothing to type yet); a finished sequence puts its
+	// characters in `bytes`.
+	bool Compose(xkb_keysym_t sym, char* bytes, size_t size);
 	void HandleConfigure(xcb_configure_notify_event_t* event);
 	void PostModifiersChanged(xcb_key_press_event_t* event, uint32 modifiers, uint32 old);
 
@@ -84,6 +91,10 @@ private:
 	xkb_context* fXkbContext = nullptr;
 	xkb_keymap* fKeymap = nullptr;
 	xkb_state* fXkbState = nullptr; // used by the display thread only
+	// Dead keys and the Compose key, by the locale's compose table; null
+	// when the locale has none. Used by the display thread only.
+	xkb_compose_table* fComposeTable = nullptr;
+	xkb_compose_state* fComposeState = nullptr;
 	// Interned once by Init: asking the server is a round trip.
 	xcb_atom_t fProtocols = 0;
 	xcb_atom_t fDeleteWindow = 0;
