@@ -39,13 +39,10 @@ struct Fixture {
 			exit(1);
 		}
 		DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr);
-		int32 pos;
-		DictWalkReset();
-		DictLookup("", pos);
-		for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
-			dictionaryOrder.push_back(DictPageText + pos);
-			pos += int32(strlen(DictPageText + pos)) + 1;
-		}
+		DictForEachWord([this](const char* word) {
+			dictionaryOrder.push_back(word);
+			return true;
+		});
 		DictClose();
 		randomOrder = dictionaryOrder;
 		std::shuffle(randomOrder.begin(), randomOrder.end(), std::mt19937(42));

@@ -99,20 +99,17 @@ static status_t WriteDictionary(const char* path, const std::vector<std::string>
 
 	std::string file(size_t(PageOffset(lastPage + 1)), '\0');
 	uint8* bytes = reinterpret_cast<uint8*>(file.data());
-	WriteBigEndian16(bytes, uint16(lastPage));
-	WriteBigEndian16(bytes + 2, uint16(indexCapacity));
-	WriteBigEndian16(bytes + 4, 1);
+	DictHeader{lastPage, indexCapacity, 1}.EncodeTo(bytes);
 	for (int32 p = 0; p <= lastPage; p++)
 		PageToFile(pages[size_t(p)].raw, bytes + PageOffset(p));
 	std::string index(size_t(indexCapacity + kIndexBlockExtra + mapSize), '\0');
 	uint8* block = reinterpret_cast<uint8*>(index.data());
-	WriteBigEndian16(block, uint16(lastPage));
-	WriteBigEndian32(block + 2, uint32(kept.size()));
-	WriteBigEndian16(block + 6, uint16(lastPage));
-	WriteBigEndian16(block + 8, uint16(keyAreaEnd));
-	memcpy(block + kIndexFieldsSize, keyArea.data(), keyArea.size());
+	DictIndexFields{lastPage, uint32(kept.size()), lastPage, keyAreaEnd}.EncodeTo(block);
+	memcpy(block + DictIndexFields::kSize, keyArea.data(), keyArea.size());
+	std::vector<int16> map(size_t(lastPage + 1));
 	for (int32 k = 0; k <= lastPage; k++)
-		WriteBigEndian16(block + indexCapacity + kIndexBlockExtra + 2 * k, uint16(k));
+		map[size_t(k)] = int16(k);
+	EncodePageMap(map.data(), lastPage + 1, block + indexCapacity + kIndexBlockExtra);
 	file += index;
 
 	std::string temporary = std::string(path) + ".part";

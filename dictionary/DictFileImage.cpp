@@ -113,7 +113,9 @@ void DictFileImage::RemoveLeftovers(const char* path)
 	free(real);
 	size_t slash = file.rfind('/');
 	std::string folder = slash == 0 ? "/" : file.substr(0, slash);
-	std::string stem = "." + file.substr(slash + 1) + ".";
+	std::string stem(1, '.');
+	stem.append(file, slash + 1, std::string::npos);
+	stem += '.';
 	DIR* dir = opendir(folder.c_str());
 	if (dir == nullptr)
 		return;

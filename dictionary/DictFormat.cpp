@@ -49,6 +49,55 @@ void EnsureRoom(char*& text, int32& capacity, int32 length, int32 wordLength, bo
 
 } // namespace
 
+// Header: lastPage (2), indexCapacity (2), dictLanguage (2).
+DictHeader DictHeader::DecodeFrom(const uint8* bytes)
+{
+	DictHeader header;
+	header.lastPage = ReadBigEndian16(bytes);
+	header.indexCapacity = ReadBigEndian16(bytes + 2);
+	header.dictLanguage = int16(ReadBigEndian16(bytes + 4));
+	return header;
+}
+
+void DictHeader::EncodeTo(uint8* bytes) const
+{
+	WriteBigEndian16(bytes, uint16(lastPage));
+	WriteBigEndian16(bytes + 2, uint16(indexCapacity));
+	WriteBigEndian16(bytes + 4, uint16(dictLanguage));
+}
+
+// Index fields: lastPage copy (2), wordCount (4), lastEntry (2, signed),
+// keyAreaEnd (2).
+DictIndexFields DictIndexFields::DecodeFrom(const uint8* bytes)
+{
+	DictIndexFields fields;
+	fields.lastPage = ReadBigEndian16(bytes);
+	fields.wordCount = ReadBigEndian32(bytes + 2);
+	fields.lastEntry = int16(ReadBigEndian16(bytes + 6));
+	fields.keyAreaEnd = ReadBigEndian16(bytes + 8);
+	return fields;
+}
+
+void DictIndexFields::EncodeTo(uint8* bytes) const
+{
+	WriteBigEndian16(bytes, uint16(lastPage));
+	WriteBigEndian32(bytes + 2, wordCount);
+	WriteBigEndian16(bytes + 6, uint16(lastEntry));
+	WriteBigEndian16(bytes + 8, uint16(keyAreaEnd));
+}
+
+void DecodePageMap(const uint8* bytes, int32 count, int16* map)
+{
+	for (int32 k = 0; k < count; k++)
+		map[k] = int16(ReadBigEndian16(bytes + 2 * k));
+}
+
+void EncodePageMap(const int16* map, int32 count, uint8* bytes)
+{
+	for (int32 k = 0; k < count; k++)
+		WriteBigEndian16(bytes + 2 * k, uint16(map[k]));
+}
+
 void PageFromFile(const uint8* file, RawPage* page)
 {
 	page->pageUsed = ReadBigEndian16(file);

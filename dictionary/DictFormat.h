@@ -66,6 +66,37 @@ inline int32 DecodePageNo(const uint8* code)
 	return (int32(code[0]) - 1) * 255 + (int32(code[1]) - 1);
 }
 
+// The header: the first kSize bytes of sector 0.
+struct DictHeader {
+	static constexpr int32 kSize = kHeaderSize;
+
+	int32 lastPage = 0;
+	int32 indexCapacity = 0;
+	int16 dictLanguage = 1;
+
+	// Reads kSize bytes (EncodeTo writes them).
+	static DictHeader DecodeFrom(const uint8* bytes);
+	void EncodeTo(uint8* bytes) const;
+};
+
+// The fields that open the master index block, before its key area.
+struct DictIndexFields {
+	static constexpr int32 kSize = kIndexFieldsSize;
+
+	int32 lastPage = 0; // the copy of the header's
+	uint32 wordCount = 0;
+	int32 lastEntry = -1;
+	int32 keyAreaEnd = 0;
+
+	// Reads kSize bytes (EncodeTo writes them).
+	static DictIndexFields DecodeFrom(const uint8* bytes);
+	void EncodeTo(uint8* bytes) const;
+};
+
+// The page map: `count` signed 16-bit page numbers, 2 * count bytes.
+void DecodePageMap(const uint8* bytes, int32 count, int16* map);
+void EncodePageMap(const int16* map, int32 count, uint8* bytes);
+
 // Converts a page between file layout (pageUsed big-endian) and RawPage.
 void PageFromFile(const uint8* file, RawPage* page);
 void PageToFile(const RawPage& page, uint8* file);

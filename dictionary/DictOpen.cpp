@@ -38,25 +38,24 @@ constexpr const char* kPageMapText = "Error with dictionary, ";
 bool ReadIndexBlock()
 {
 	int64 at = PageOffset(gDict.lastPage + 1);
-	uint8 fields[kIndexFieldsSize];
-	if (!gDict.file.Read(at, fields, kIndexFieldsSize))
+	uint8 fields[DictIndexFields::kSize];
+	if (!gDict.file.Read(at, fields, DictIndexFields::kSize))
 		FatalError(kIndexInitText, PlatformError());
-	at += kIndexFieldsSize;
+	at += DictIndexFields::kSize;
 	if (!gDict.file.Read(at, gDict.KeyArea(), gDict.indexCapacity + 4))
 		FatalError(kIndexInitText, PlatformError());
 	at += gDict.indexCapacity + 4;
 	std::vector<uint8> map(size_t(gDict.pageMapSize));
 	if (!gDict.file.Read(at, map.data(), gDict.pageMapSize))
 		FatalError(kPageMapText, PlatformError());
-	for (int32 k = 0; k <= gDict.lastPage; k++)
-		gDict.pageMap[k] = int16(ReadBigEndian16(map.data() + 2 * k));
+	DecodePageMap(map.data(), gDict.lastPage + 1, gDict.pageMap);
 
-	int32 lastPageCopy = ReadBigEndian16(fields);
-	gDict.wordCount = ReadBigEndian32(fields + 2);
-	gDict.lastEntry = int16(ReadBigEndian16(fields + 6));
-	gDict.keyAreaEnd = ReadBigEndian16(fields + 8);
+	DictIndexFields index = DictIndexFields::DecodeFrom(fields);
+	gDict.wordCount = index.wordCount;
+	gDict.lastEntry = index.lastEntry;
+	gDict.keyAreaEnd = index.keyAreaEnd;
 	ForgetIndexSearch();
-	return lastPageCopy == gDict.lastPage;
+	return index.lastPage == gDict.lastPage;
 }
 
 // Checks everything the store relies on to stay inside its buffers: the
@@ -222,12 +221,13 @@ bool ReadHeader()
 {
 	if (gDict.file.Descriptor() < 0)
 		FatalError(kSectorInitText, B_FILE_ERROR);
-	uint8 bytes[kHeaderSize];
-	if (!gDict.file.Read(0, bytes, kHeaderSize))
+	uint8 bytes[DictHeader::kSize];
+	if (!gDict.file.Read(0, bytes, DictHeader::kSize))
 		FatalError(kReadInitText, PlatformError());
-	gDict.lastPage = ReadBigEndian16(bytes);
-	gDict.indexCapacity = ReadBigEndian16(bytes + 2);
-	gDict.dictLanguage = int16(ReadBigEndian16(bytes + 4));
+	DictHeader header = DictHeader::DecodeFrom(bytes);
+	gDict.lastPage = header.lastPage;
+	gDict.indexCapacity = header.indexCapacity;
+	gDict.dictLanguage = header.dictLanguage;
 	if (gDict.dictLanguage == 0) {
 		ShowAlert("The Dictionary is incompatible with Lexiquette");
 		return false;

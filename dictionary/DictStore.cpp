@@ -75,23 +75,17 @@ void WriteIndex()
 {
 	if (gDict.file.Descriptor() < 0)
 		return;
-	uint8 header[kHeaderSize];
-	WriteBigEndian16(header, uint16(gDict.lastPage));
-	WriteBigEndian16(header + 2, uint16(gDict.indexCapacity));
-	WriteBigEndian16(header + 4, uint16(gDict.dictLanguage));
-	if (!WriteDictBytes(0, header, kHeaderSize))
+	uint8 header[DictHeader::kSize];
+	DictHeader{gDict.lastPage, gDict.indexCapacity, gDict.dictLanguage}.EncodeTo(header);
+	if (!WriteDictBytes(0, header, DictHeader::kSize))
 		return;
 
 	int32 blockSize = gDict.indexCapacity + kIndexBlockExtra;
 	int32 mapSize = (gDict.lastPage + 1) * 2;
 	std::vector<uint8> bytes(size_t(blockSize + mapSize));
-	WriteBigEndian16(bytes.data(), uint16(gDict.lastPage));
-	WriteBigEndian32(bytes.data() + 2, gDict.wordCount);
-	WriteBigEndian16(bytes.data() + 6, uint16(gDict.lastEntry));
-	WriteBigEndian16(bytes.data() + 8, uint16(gDict.keyAreaEnd));
-	memcpy(bytes.data() + kIndexFieldsSize, gDict.KeyArea(), size_t(gDict.indexCapacity + 4));
-	for (int32 k = 0; k <= gDict.lastPage; k++)
-		WriteBigEndian16(bytes.data() + blockSize + 2 * k, uint16(gDict.pageMap[k]));
+	DictIndexFields{gDict.lastPage, gDict.wordCount, gDict.lastEntry, gDict.keyAreaEnd}.EncodeTo(bytes.data());
+	memcpy(bytes.data() + DictIndexFields::kSize, gDict.KeyArea(), size_t(gDict.indexCapacity + 4));
+	EncodePageMap(gDict.pageMap, gDict.lastPage + 1, bytes.data() + blockSize);
 	if (!WriteDictBytes(PageOffset(gDict.lastPage + 1), bytes.data(), int32(bytes.size())))
 		return;
 	gDict.indexDirty = false;
@@ -123,6 +117,19 @@ void ReleaseDictionary()
 	DictWordsInPage = 0;
 	DictPageDirty = false;
 	DictLastFound = false;
+}
+
+void DictForEachWord(const std::function<bool(const char* word)>& visit)
+{
+	int32 pos;
+	DictWalkReset();
+	DictLookup("", pos);
+	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
+		const char* word = DictPageText + pos;
+		if (!visit(word))
+			return;
+		pos += int32(strlen(word)) + 1;
+	}
 }
 
 bool DictHeldByAnotherWriter(int32* pid)

@@ -17,6 +17,7 @@
 // Words are 0-terminated Mac Roman byte strings. A position (`pos`) is an
 // offset into DictPageText pointing at the first byte of a word.
 
+#include <functional>
 #include <string>
 
 #include "kit/support/Locker.h"
@@ -76,6 +77,12 @@ void DictWalkReset();
 // and returns 1, or -1 at the end (or when the next page is not above the
 // walk mark).
 int32 DictWalk(int32 pos);
+
+// Calls `visit` with every stored word in dictionary order, walking from
+// the first word (DictWalkReset, DictLookup, DictWalk), until it returns
+// false. The word is valid only during the call, which must not change the
+// store; the walk leaves its last page current.
+void DictForEachWord(const std::function<bool(const char* word)>& visit);
 
 // The user's Add Word: alerts when locked or too long (cut to 50 bytes).
 void DictAddWord(const char* text);

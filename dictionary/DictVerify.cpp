@@ -167,9 +167,10 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 		*message = "the file is shorter than its header";
 		return false;
 	}
-	int32 lastPage = ReadBigEndian16(file.data());
-	int32 capacity = ReadBigEndian16(file.data() + 2);
-	int32 language = int16(ReadBigEndian16(file.data() + 4));
+	DictHeader header = DictHeader::DecodeFrom(file.data());
+	int32 lastPage = header.lastPage;
+	int32 capacity = header.indexCapacity;
+	int32 language = header.dictLanguage;
 	figures->lastPage = lastPage;
 	figures->indexCapacity = capacity;
 	figures->language = language;
@@ -194,13 +195,14 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 		return false;
 	}
 	const uint8* block = file.data() + indexAt;
-	figures->wordCount = ReadBigEndian32(block + 2);
-	int32 lastEntry = int16(ReadBigEndian16(block + 6));
-	int32 keyAreaEnd = ReadBigEndian16(block + 8);
+	DictIndexFields index = DictIndexFields::DecodeFrom(block);
+	figures->wordCount = index.wordCount;
+	int32 lastEntry = index.lastEntry;
+	int32 keyAreaEnd = index.keyAreaEnd;
 	figures->lastEntry = lastEntry;
 	figures->keyAreaEnd = keyAreaEnd;
-	if (int32(ReadBigEndian16(block)) != lastPage) {
-		*message = Format("the index's copy of lastPage is %ld, the header's %ld", ReadBigEndian16(block), lastPage);
+	if (index.lastPage != lastPage) {
+		*message = Format("the index's copy of lastPage is %ld, the header's %ld", index.lastPage, lastPage);
 		return false;
 	}
 	if (int64(file.size()) < PageOffset(lastPage) + kBlockSize) {
@@ -208,7 +210,7 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 			long(int64(file.size()) - PageOffset(lastPage)), lastPage);
 		return false;
 	}
-	const uint8* keys = block + kIndexFieldsSize;
+	const uint8* keys = block + DictIndexFields::kSize;
 	if (keyAreaEnd <= 0 || keyAreaEnd > capacity + 3 || keys[0] != 0 || keys[keyAreaEnd] != 0) {
 		*message = Format("keyAreaEnd %ld does not end an entry in a key area of %ld bytes", keyAreaEnd, capacity + 4);
 		return false;
@@ -314,10 +316,11 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 	// The store rebuilds the free slots of the page map when it opens a file.
 	if (depth == VERIFY_STRUCTURE)
 		return true;
-	const uint8* map = block + blockSize;
+	std::vector<int16> map(size_t(lastPage + 1));
+	DecodePageMap(block + blockSize, lastPage + 1, map.data());
 	std::vector<bool> listed(size_t(lastPage + 1), false);
 	for (int32 k = lastEntry + 1; k <= lastPage; k++) {
-		int32 page = int16(ReadBigEndian16(map + 2 * k));
+		int32 page = map[size_t(k)];
 		if (page < 0 || page > lastPage || named[size_t(page)] >= 0 || listed[size_t(page)]) {
 			*message = Format("page map slot %ld lists page %ld, which is not a free page", k, page);
 			return false;

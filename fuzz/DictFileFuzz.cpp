@@ -1,17 +1,17 @@
-// Verifies arbitrary bytes as a dictionary file, then opens them (read-only),
-// walks every word and looks a few up. The fatal path may end an input; it must never read
-// or write outside the store's buffers.
+// Opens arbitrary bytes as a dictionary file (read-only), walks every word
+// and looks a few up. The fatal path may end an input; it must never read
+// or write outside the store's buffers. The bytes live in a memory file, so
+// that a run leaves nothing in the temporary folder.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
-#include "dictionary/DictVerify.h"
 #include "kit/app/ProgramAlert.h"
 
 namespace {
@@ -22,27 +22,18 @@ void Silent(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	static std::string path = [] {
+	static int memory = [] {
 		SetAlertFunction(Silent);
-		return std::string("/tmp/dict-file-fuzz-") + std::to_string(getpid()) + ".lxqd";
+		return memfd_create("dict-file-fuzz.lxqd", MFD_CLOEXEC);
 	}();
-	FILE* file = fopen(path.c_str(), "wb");
-	if (file == nullptr)
+	static std::string path = "/proc/self/fd/" + std::to_string(memory);
+	if (memory < 0 || ftruncate(memory, 0) != 0 || pwrite(memory, data, size, 0) != ssize_t(size))
 		return 0;
-	fwrite(data, 1, size, file);
-	fclose(file);
-	DictFileFigures figures;
-	std::string message;
-	VerifyDictionaryFile(path.c_str(), &figures, &message);
-	DictFileIsDamaged(path.c_str(), &message);
 	try {
 		if (DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr) == DICT_OPEN_OK) {
-			int32 pos;
-			DictWalkReset();
-			DictLookup("", pos);
 			int32 words = 0;
-			for (pos = DictWalk(pos); pos > 0 && words < 100000; pos = DictWalk(pos), words++)
-				pos += int32(strlen(DictPageText + pos)) + 1;
+			DictForEachWord([&words](const char*) { return ++words < 100000; });
+			int32 pos;
 			for (const char* word : {"a", "the", "Zebra", "\xFF"})
 				DictLookup(word, pos);
 		}

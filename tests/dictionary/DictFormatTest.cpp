@@ -295,3 +295,39 @@ TEST(MemoryTest, GrowBlockAndInjectedFailures)
 }
 
 } // namespace
+
+namespace {
+
+// The header and the index fields as the file holds them: big-endian, with
+// lastEntry signed (an index without entries has -1).
+TEST(DictRecordTest, HeaderAndIndexFieldsHaveOneLayout)
+{
+	const uint8 header[] = {0x01, 0x2C, 0x05, 0xDC, 0x00, 0x02};
+	DictHeader decoded = DictHeader::DecodeFrom(header);
+	EXPECT_EQ(decoded.lastPage, 300);
+	EXPECT_EQ(decoded.indexCapacity, 1500);
+	EXPECT_EQ(decoded.dictLanguage, 2);
+	uint8 written[DictHeader::kSize] = {};
+	decoded.EncodeTo(written);
+	EXPECT_EQ(std::vector<uint8>(written, written + sizeof(written)), std::vector<uint8>(header, header + sizeof(header)));
+
+	const uint8 fields[] = {0x01, 0x2C, 0x00, 0x02, 0x8E, 0x51, 0xFF, 0xFF, 0x00, 0x00};
+	DictIndexFields index = DictIndexFields::DecodeFrom(fields);
+	EXPECT_EQ(index.lastPage, 300);
+	EXPECT_EQ(index.wordCount, 167505u);
+	EXPECT_EQ(index.lastEntry, -1);
+	EXPECT_EQ(index.keyAreaEnd, 0);
+	uint8 again[DictIndexFields::kSize] = {};
+	index.EncodeTo(again);
+	EXPECT_EQ(std::vector<uint8>(again, again + sizeof(again)), std::vector<uint8>(fields, fields + sizeof(fields)));
+
+	const int16 map[] = {0, 7, -1};
+	uint8 mapBytes[6];
+	EncodePageMap(map, 3, mapBytes);
+	EXPECT_EQ(std::vector<uint8>(mapBytes, mapBytes + 6), (std::vector<uint8>{0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF}));
+	int16 back[3];
+	DecodePageMap(mapBytes, 3, back);
+	EXPECT_EQ(std::vector<int16>(back, back + 3), std::vector<int16>(map, map + 3));
+}
+
+} // namespace

@@ -39,13 +39,10 @@ std::string Contents(const std::string& path)
 std::vector<std::string> WalkAll()
 {
 	std::vector<std::string> words;
-	int32 pos;
-	DictWalkReset();
-	DictLookup("", pos);
-	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
-		words.push_back(DictPageText + pos);
-		pos += int32(strlen(DictPageText + pos)) + 1;
-	}
+	DictForEachWord([&words](const char* word) {
+		words.push_back(word);
+		return true;
+	});
 	return words;
 }
 

@@ -147,13 +147,10 @@ int Build(const char* list, const char* out)
 int32 CountStoredWords()
 {
 	int32 count = 0;
-	int32 pos;
-	DictWalkReset();
-	DictLookup("", pos);
-	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
+	DictForEachWord([&count](const char*) {
 		count++;
-		pos += int32(strlen(DictPageText + pos)) + 1;
-	}
+		return true;
+	});
 	return count;
 }
 
@@ -248,19 +245,16 @@ int Dump(const char* path)
 {
 	if (!OpenFor(path, DICT_READ_ONLY))
 		return 1;
-	int32 pos;
-	DictWalkReset();
-	DictLookup("", pos);
 	std::string out;
-	for (pos = DictWalk(pos); pos > 0; pos = DictWalk(pos)) {
-		out += MacRomanToUtf8(DictPageText + pos);
+	DictForEachWord([&out](const char* word) {
+		out += MacRomanToUtf8(word);
 		out += '\n';
-		pos += int32(strlen(DictPageText + pos)) + 1;
 		if (out.size() > 65536) {
 			fwrite(out.data(), 1, out.size(), stdout);
 			out.clear();
 		}
-	}
+		return true;
+	});
 	fwrite(out.data(), 1, out.size(), stdout);
 	DictClose();
 	return 0;
