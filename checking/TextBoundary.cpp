@@ -82,8 +82,18 @@ TextBoundary::TextBoundary(std::string source)
 void TextBoundary::ReadUtf8(size_t from)
 {
 	size_t offset = from;
-	while (offset < fSource.size()) {
+	const size_t size = fSource.size();
+	while (offset < size) {
 		const size_t start = offset;
+		// ASCII not followed by a combining accent (U+0300-U+036F: CC or CD
+		// lead bytes) is its own byte.
+		const uint8 lead = uint8(fSource[offset]);
+		if (lead < 0x80 && (offset + 1 == size || (uint8(fSource[offset + 1]) & 0xFE) != 0xCC)) {
+			fEngine += lead == 0 ? kForeignByte : char(lead);
+			fStarts.push_back(start);
+			offset++;
+			continue;
+		}
 		uint32 c;
 		DecodeUtf8(fSource, &offset, &c); // valid: checked before
 		// The combining accents that follow belong to this character.

@@ -60,7 +60,7 @@ size_t TextCheck::BlockEnd(size_t start) const
 	return end;
 }
 
-int16 TextCheck::ReadBlock(int16)
+int16 TextCheck::ReadBlock(int16 number)
 {
 	const size_t start = fRunStart + size_t(checkRun.readPosition);
 	if (start >= fRunEnd) {
@@ -78,6 +78,9 @@ int16 TextCheck::ReadBlock(int16)
 	currentBlockLength = int32(end - start);
 	fBlockStart = start;
 	checkRun.readPosition = int32(end - fRunStart);
+	// The run's last block: the next run starts after it.
+	if (number >= kBlocksPerRun)
+		fRunEnd = end;
 	if (end >= fRunEnd)
 		checkRun.documentFinished = 1;
 	return 1;
@@ -140,13 +143,9 @@ void TextCheck::Run()
 	const size_t length = fText.Engine().size();
 	size_t start = 0;
 	while (start < length) {
-		// A run's document ends after kBlocksPerRun blocks.
-		fRunEnd = length;
-		size_t end = start;
-		for (int32 blocks = 0; blocks < kBlocksPerRun && end < length; blocks++)
-			end = BlockEnd(end);
-		RunOver(start, end);
-		start = end;
+		// The run ends its document at its kBlocksPerRun-th block.
+		RunOver(start, length);
+		start = fRunEnd;
 	}
 	SetCheckRunHost(previousHost);
 	SetProblemShowHook(previousHook);
