@@ -597,6 +597,8 @@ void X11Display::HandleEvent(xcb_generic_event_t* event)
 		break;
 	}
 	case XCB_MAPPING_NOTIFY:
+		ReloadKeymap();
+		break;
 	default:
 		break;
 	}
@@ -748,6 +750,27 @@ void X11Display::PostModifiersChanged(xcb_key_press_event_t* event, uint32 modif
 	message.AddInt32("modifiers", int32(modifiers));
 	message.AddInt32("be:old_modifiers", int32(old));
 	window->target.SendMessage(&message);
+}
+
+void X11Display::ReloadKeymap()
+{
+	// Another program changed the keyboard map (a layout switch, or a tool
+	// that maps a key for a character it types).
+	int32_t device = xkb_x11_get_core_keyboard_device_id(fConnection);
+	if (device < 0)
+		return;
+	xkb_keymap* keymap = xkb_x11_keymap_new_from_device(fXkbContext, fConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+	if (keymap == nullptr)
+		return;
+	xkb_state* state = xkb_x11_state_new_from_device(keymap, fConnection, device);
+	if (state == nullptr) {
+		xkb_keymap_unref(keymap);
+		return;
+	}
+	xkb_state_unref(fXkbState);
+	xkb_keymap_unref(fKeymap);
+	fKeymap = keymap;
+	fXkbState = state;
 }
 
 bool X11Display::Compose(xkb_keysym_t sym, char* bytes, size_t size)

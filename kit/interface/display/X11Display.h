@@ -82,6 +82,7 @@ private:
 	// part in a sequence (nothing to type yet); a finished sequence puts its
 	// characters in `bytes`.
 	bool Compose(xkb_keysym_t sym, char* bytes, size_t size);
+	void ReloadKeymap(); // on the display thread
 	void HandleConfigure(xcb_configure_notify_event_t* event);
 	void PostModifiersChanged(xcb_key_press_event_t* event, uint32 modifiers, uint32 old);
 
