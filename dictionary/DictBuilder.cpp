@@ -11,6 +11,7 @@
 #include "dictionary/DictStore.h"
 #include "kit/storage/Node.h"
 #include "kit/storage/NodeInfo.h"
+#include "kit/storage/SafeFileWriter.h"
 #include "kit/support/ByteOrder.h"
 
 namespace {
@@ -112,19 +113,15 @@ static status_t WriteDictionary(const char* path, const std::vector<std::string>
 	EncodePageMap(map.data(), lastPage + 1, block + indexCapacity + kIndexBlockExtra);
 	file += index;
 
-	std::string temporary = std::string(path) + ".part";
-	FILE* out = fopen(temporary.c_str(), "wb");
-	if (out == nullptr) {
-		*message = std::string("cannot create ") + temporary + ": " + strerror(errno);
-		return status_for_errno(errno);
-	}
-	bool written = fwrite(file.data(), 1, file.size(), out) == file.size();
-	written = fclose(out) == 0 && written;
-	if (!written || rename(temporary.c_str(), path) != 0) {
-		int error = errno;
-		remove(temporary.c_str());
-		*message = std::string("cannot write ") + path + ": " + strerror(error);
-		return status_for_errno(error);
+	SafeFileWriter out(path);
+	status_t status = out.InitCheck();
+	if (status == B_OK)
+		status = out.Write(file.data(), file.size());
+	if (status == B_OK)
+		status = out.Commit();
+	if (status != B_OK) {
+		*message = std::string("cannot write ") + path + ": " + strerror_status(status);
+		return status;
 	}
 	BNode node(path);
 	BNodeInfo info(&node);

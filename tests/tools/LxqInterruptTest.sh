@@ -35,7 +35,9 @@ stop_after() { # signal, progress lines to wait for
   number=$((128 + ${number:-0}))
   [ "$signal" = KILL ] && number=137
   if [ "$status" -eq "$number" ]; then
-    if [ "$signal" != KILL ]; then
+    # A signal that lands after the last word was saved ends lxq at once,
+    # with nothing left to report.
+    if [ "$signal" != KILL ] && ! grep -q "saved after 30000 of 30000 words" "$work/err"; then
       grep -q "interrupted by SIG$signal after [0-9]* of 30000 words, which are saved" "$work/err" \
         || fail "SIG$signal: no report of the interruption: $(tail -n 1 "$work/err")"
     fi
@@ -49,7 +51,10 @@ stop_after() { # signal, progress lines to wait for
   local now
   now=$(sed -n 's/.*ok (\([0-9]*\) words.*/\1/p' "$work/verify")
   [ "$now" -ge $((before + saved)) ] || fail "SIG$signal: $now words, fewer than $before + $saved saved"
-  if head -n "$saved" "$work/words" | "$lxq" dict lookup "$dict" | grep -q $'\tnot found$'; then
+  head -n "$saved" "$work/words" >"$work/saved"
+  "$lxq" dict lookup "$dict" <"$work/saved" >"$work/found" || fail "SIG$signal: the lookup failed"
+  [ "$(wc -l <"$work/found")" -eq "$saved" ] || fail "SIG$signal: the lookup answered too few words"
+  if grep -q $'\tnot found$' "$work/found"; then
     fail "SIG$signal after $lines lines: a word reported saved is missing"
   fi
 }

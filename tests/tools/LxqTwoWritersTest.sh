@@ -14,7 +14,9 @@ dict="$work/d.lxqd"
 # Every word of a writer that succeeded is found; a refused one said why.
 check() { # words file, exit status, stderr file
   if [ "$2" -eq 0 ]; then
-    if "$lxq" dict lookup "$dict" <"$1" | grep -q $'\tnot found$'; then
+    "$lxq" dict lookup "$dict" <"$1" >"$work/found" || fail "lookup of $(basename "$1") failed"
+    [ "$(wc -l <"$work/found")" -eq "$(wc -l <"$1")" ] || fail "lookup of $(basename "$1") answered too few words"
+    if grep -q $'\tnot found$' "$work/found"; then
       fail "a word $(basename "$1") reported added is missing"
     fi
   else
