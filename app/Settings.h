@@ -20,14 +20,6 @@
 struct OptionFlags;
 struct PrefSet;
 
-// One stored flag: its key and its place in the record, in stored order.
-struct SettingsKey {
-	const char* key;
-	uint8 OptionFlags::*flag;
-};
-constexpr int kSettingsKeyCount = 18;
-extern const SettingsKey kSettingsKeys[kSettingsKeyCount];
-
 // Reads the eighteen flags of `set` into *flags. "dictname" is not read here.
 void LoadSettingsFrom(PrefSet* set, OptionFlags* flags);
 

@@ -31,3 +31,14 @@ struct OptionFlags {
 };
 
 extern OptionFlags options;
+
+// The record's fields by their stored keys, in stored order.
+struct OptionName {
+	const char* name;
+	uint8 OptionFlags::*flag;
+};
+constexpr int kOptionNameCount = 18;
+extern const OptionName kOptionNames[kOptionNameCount];
+
+// The field stored under `name` (exactly, case-sensitive), or null.
+uint8 OptionFlags::*FindOption(const char* name);

@@ -4,27 +4,6 @@
 
 #include "checking/WordItem.h"
 
-const OptionName kOptionNames[kOptionNameCount] = {
-	{"QuickAdd", &OptionFlags::QuickAdd},
-	{"QuickSkip", &OptionFlags::QuickSkip},
-	{"QuickReplace", &OptionFlags::QuickReplace},
-	{"QuickDelete", &OptionFlags::QuickDelete},
-	{"CheckCaps", &OptionFlags::CheckCaps},
-	{"HTML", &OptionFlags::HTML},
-	{"CheckDup", &OptionFlags::CheckDup},
-	{"CheckNum", &OptionFlags::CheckNum},
-	{"CheckPSpace", &OptionFlags::CheckPSpace},
-	{"CheckPCap", &OptionFlags::CheckPCap},
-	{"CheckHyph", &OptionFlags::CheckHyph},
-	{"MakBak", &OptionFlags::MakBak},
-	{"doAGuess", &OptionFlags::doAGuess},
-	{"ExtGuess", &OptionFlags::ExtGuess},
-	{"CheckSpcPunc", &OptionFlags::CheckSpcPunc},
-	{"CheckAn", &OptionFlags::CheckAn},
-	{"Check2Space", &OptionFlags::Check2Space},
-	{"optQuitAfterTP", &OptionFlags::optQuitAfterTP},
-};
-
 const char* ProblemKindText(int16 errType, int16 isDouble)
 {
 	static constexpr struct {
@@ -47,13 +26,4 @@ const char* ProblemKindText(int16 errType, int16 isDouble)
 			return each.text;
 	}
 	return "Unknown";
-}
-
-uint8 OptionFlags::*FindOption(const char* name)
-{
-	for (const OptionName& each : kOptionNames) {
-		if (strcmp(each.name, name) == 0)
-			return each.flag;
-	}
-	return nullptr;
 }
