@@ -16,6 +16,7 @@ enum : uint32 {
 	B_ARGV_RECEIVED = FourCC("_ARG"),
 	B_PULSE = FourCC("_PUL"),
 	B_APP_ACTIVATED = FourCC("_ACT"),
+	B_CANCEL = FourCC("_CNC"),
 
 	// Replies the kit makes on its own.
 	B_NO_REPLY = FourCC("_NRP"),

@@ -6,6 +6,7 @@
 #include "kit/app/Application.h"
 #include "kit/app/Invoker.h"
 #include "kit/app/Message.h"
+#include "kit/desktop/FilePanel.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Box.h"
 #include "kit/interface/MenuBar.h"
@@ -16,6 +17,7 @@
 #include "kit/interface/RadioButton.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/StringView.h"
+#include "kit/support/Autolock.h"
 #include "tools/kit-gallery/GalleryMenus.h"
 #include "tools/kit-gallery/ModalDemoWindow.h"
 
@@ -155,6 +157,19 @@ GalleryWindow::GalleryWindow(bool quitAppOnClose)
 	MoveTo(screen.Width() / 2 - Bounds().Width() / 2, screen.Height() / 3 - Bounds().Height() / 2);
 }
 
+GalleryWindow::~GalleryWindow() = default;
+
+void GalleryWindow::OpenFilePanel()
+{
+	if (fPanel == nullptr) {
+		BMessenger self(this);
+		fPanel = std::make_unique<BFilePanel>(B_OPEN_PANEL, &self);
+		BAutolock lock(fPanel->Window());
+		fPanel->Window()->SetTitle("Gallery: Choose a File");
+	}
+	fPanel->Show();
+}
+
 void GalleryWindow::SetStatus(const char* text)
 {
 	if (auto* view = dynamic_cast<BStringView*>(FindView("StatusText")))
@@ -166,6 +181,17 @@ void GalleryWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 	case kMsgDefault:
 		SetStatus("Default button pressed.");
+		break;
+	case GalleryMenus::kMsgOpenPanel:
+		OpenFilePanel();
+		break;
+	case B_REFS_RECEIVED: {
+		entry_ref ref;
+		if (message->FindRef("refs", &ref) == B_OK)
+			SetStatus(("Chosen: " + ref.Path()).c_str());
+		break;
+	}
+	case B_CANCEL:
 		break;
 	case GalleryMenus::kMsgMenuItem:
 	case GalleryMenus::kMsgToggleHints:

@@ -1,8 +1,9 @@
 #pragma once
 
 // The kit gallery's window: every control of the interface kit in its
-// states, a menu bar and a menu field, a button that opens a modal window
-// and one that asks a question in an alert. The line at the bottom ("StatusText") tells what the last
+// states, a menu bar and a menu field, a button that opens a modal window,
+// one that asks a question in an alert, and one that opens a file panel
+// ("Gallery: Choose a File") whose choice the status line shows. The line at the bottom ("StatusText") tells what the last
 // action did, which is how tests and people see that input arrived.
 //
 // Views are found by name: "DefaultButton", "NormalButton", "DisabledButton",
@@ -11,7 +12,11 @@
 // "LeftText", "CentreText", "RightText", "TitleText", "Logo", "StatusText",
 // "MenuBar", "FlavourField", "FilePanelButton".
 
+#include <memory>
+
 #include "kit/interface/Window.h"
+
+class BFilePanel;
 
 class GalleryWindow : public BWindow {
 public:
@@ -27,12 +32,15 @@ public:
 
 	// `quitAppOnClose`: closing the window quits the application.
 	explicit GalleryWindow(bool quitAppOnClose = true);
+	~GalleryWindow() override;
 
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
 
 private:
 	void SetStatus(const char* text);
+	void OpenFilePanel();
 
 	bool fQuitAppOnClose;
+	std::unique_ptr<BFilePanel> fPanel; // made when first asked for
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unistd.h>
@@ -50,6 +51,17 @@ std::vector<uint32_t> Screenshot(const std::string& display, int x, int y, int w
 	return pixels;
 }
 
+// Counts pixels that differ between two shots of the same rectangle.
+int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+	if (a.size() != b.size())
+		return -1;
+	int count = 0;
+	for (size_t i = 0; i < a.size(); i++)
+		count += a[i] != b[i] ? 1 : 0;
+	return count;
+}
+
 class GalleryX11Test : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -68,7 +80,7 @@ protected:
 
 	// Starts the gallery on the server; its window's id, or "" when it did
 	// not appear within the bound.
-	std::string StartGallery(Child* gallery)
+	std::string StartGallery(Child* gallery, std::vector<std::string> env = {})
 	{
 		// The tests live in <build>/tests, the programs in <build>/bin.
 		const char* binaryDir = getenv("LXQ_BINARY_DIR");
@@ -79,31 +91,38 @@ protected:
 			build = std::string(self, size_t(std::max<ssize_t>(length, 0)));
 			build = build.substr(0, build.rfind('/')) + "/..";
 		}
-		if (!gallery->Start({build + "/bin/kit-gallery"}, {"DISPLAY=" + fDisplay}))
+		env.push_back("DISPLAY=" + fDisplay);
+		if (!gallery->Start({build + "/bin/kit-gallery"}, env))
 			return "";
+		return WaitForWindow("Kit Gallery");
+	}
+
+	// The id of the shown window with the title; "" after the bound.
+	std::string WaitForWindow(const std::string& title)
+	{
 		std::string window;
 		for (bigtime_t waited = 0; waited < kBound && window.empty(); waited += 100000) {
-			window = Xdotool("search --onlyvisible --name 'Kit Gallery'");
+			window = Xdotool("search --onlyvisible --name '" + title + "'");
 			if (window.empty())
 				snooze(100000);
 		}
 		return window.substr(0, window.find('\n'));
 	}
 
+	// Waits until `shoot` gives something else than `before`.
+	static bool WaitForChange(const std::vector<uint32_t>& before, const std::function<std::vector<uint32_t>()>& shoot)
+	{
+		for (bigtime_t waited = 0; waited < kBound; waited += 50000) {
+			snooze(50000);
+			if (Differences(before, shoot()) > 20)
+				return true;
+		}
+		return false;
+	}
+
 	XvfbServer fServer;
 	std::string fDisplay;
 };
-
-// Counts pixels that differ between two shots of the same rectangle.
-int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-	if (a.size() != b.size())
-		return -1;
-	int count = 0;
-	for (size_t i = 0; i < a.size(); i++)
-		count += a[i] != b[i] ? 1 : 0;
-	return count;
-}
 
 // Shoots until two shots agree and show more than one colour: the window
 // has drawn. Empty after the bound.
@@ -207,4 +226,49 @@ TEST_F(GalleryX11Test, MenuOpenedAndItemChosenByClicks)
 		gone = Differences(closed, below()) == 0;
 	}
 	EXPECT_TRUE(gone) << "the menu did not close";
+}
+
+TEST_F(GalleryX11Test, FileChosenInTheFilePanelByDoubleClicks)
+{
+	char folder[] = "/tmp/lxq-home-XXXXXX";
+	ASSERT_NE(mkdtemp(folder), nullptr);
+	std::string home = folder;
+	ASSERT_EQ(mkdir((home + "/Folder").c_str(), 0700), 0);
+	for (const char* file : {"/Folder/inner.txt", "/b.txt"})
+		fclose(fopen((home + file).c_str(), "w"));
+	Child gallery;
+	std::string window = StartGallery(&gallery, {"HOME=" + home});
+	ASSERT_FALSE(window.empty()) << "the gallery window did not appear";
+	const int left = 1024 / 2 - 250;
+	const int content = 768 / 3 - 185 + 20; // below the menu bar
+	auto status = [&] { return Screenshot(fDisplay, left + 20, content + 228, 300, 16); };
+	std::vector<uint32_t> statusBefore = SettledShot(status);
+	ASSERT_FALSE(statusBefore.empty()) << "the window was never drawn";
+
+	// "Choose File..." in the "Menus and Files" box opens the panel on HOME.
+	Xdotool("mousemove --window " + window + " 409 " + std::to_string(20 + 300 + 26) + " click 1");
+	std::string panel = WaitForWindow("Gallery: Choose a File");
+	ASSERT_FALSE(panel.empty()) << "the file panel did not appear";
+	std::string geometry = Xdotool("getwindowgeometry " + panel);
+	int x = 0;
+	int y = 0;
+	ASSERT_EQ(sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &x, &y), 2) << geometry;
+	// The list's rows start 52 pixels down; "Folder" is the first, then "b.txt".
+	auto rows = [&] { return Screenshot(fDisplay, x + 12, y + 52, 200, 26); };
+	std::vector<uint32_t> listed = SettledShot(rows);
+	ASSERT_FALSE(listed.empty()) << "the panel was never drawn";
+	Xdotool("mousemove --window " + panel + " 40 58 click --repeat 2 --delay 120 1");
+	ASSERT_TRUE(WaitForChange(listed, rows)) << "the folder was not entered";
+	// Inside, "inner.txt" is the first row.
+	SettledShot(rows);
+	Xdotool("mousemove --window " + panel + " 40 58 click --repeat 2 --delay 120 1");
+	EXPECT_TRUE(WaitForChange(statusBefore, status)) << "the gallery did not show the chosen file";
+	bool hidden = false;
+	for (bigtime_t waited = 0; waited < kBound && !hidden; waited += 100000) {
+		hidden = Xdotool("search --onlyvisible --name 'Gallery: Choose a File'").empty();
+		if (!hidden)
+			snooze(100000);
+	}
+	EXPECT_TRUE(hidden) << "the panel stayed open";
+	EXPECT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
 }

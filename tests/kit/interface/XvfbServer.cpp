@@ -13,9 +13,18 @@ extern char** environ;
 bool Child::Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
 	posix_spawn_file_actions_t* actions)
 {
+	// A variable given in `env` replaces the one of the same name.
+	auto replaced = [&env](const char* entry) {
+		for (const std::string& e : env) {
+			size_t name = e.find('=');
+			if (name != std::string::npos && strncmp(entry, e.c_str(), name + 1) == 0)
+				return true;
+		}
+		return false;
+	};
 	std::vector<std::string> environment;
 	for (char** e = environ; *e != nullptr; e++) {
-		if (strncmp(*e, "KIT_DISPLAY=", 12) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
+		if (strncmp(*e, "KIT_DISPLAY=", 12) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && !replaced(*e))
 			environment.push_back(*e);
 	}
 	environment.insert(environment.end(), env.begin(), env.end());

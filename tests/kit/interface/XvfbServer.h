@@ -16,7 +16,8 @@ constexpr bigtime_t kBound = 10000000; // for each wait on another process
 // A child process with its own environment additions; killed on destruction.
 class Child {
 public:
-	// The environment is ours without DISPLAY and KIT_DISPLAY, plus `env`.
+	// The environment is ours without DISPLAY and KIT_DISPLAY, plus `env`
+	// (whose variables replace ours of the same names).
 	bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
 		posix_spawn_file_actions_t* actions = nullptr);
 	~Child();

@@ -1,0 +1,2 @@
+set(KIT_DESKTOP_SOURCES
+  desktop/FilePanel.cpp)
