@@ -73,7 +73,9 @@ bool XvfbServer::Start()
 	if (RunCommand("command -v Xvfb >/dev/null && echo yes") != "yes\n")
 		return false;
 	// Xvfb chooses a free display number itself and writes it to the pipe
-	// once it accepts connections, so parallel runs never meet.
+	// once it accepts connections, so parallel runs never meet. Without
+	// -noreset it resets whenever its last client leaves (a screenshot's
+	// connection, say), and a program connecting meanwhile may fail.
 	int report[2];
 	if (pipe2(report, O_CLOEXEC) != 0)
 		return false;
@@ -83,7 +85,7 @@ bool XvfbServer::Start()
 	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_adddup2(&actions, report[1], 3);
 	bool started = fXvfb->Start(
-		{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &actions);
+		{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {}, &actions);
 	posix_spawn_file_actions_destroy(&actions);
 	close(report[1]);
 	std::string number;
