@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,6 +31,16 @@ int FileWith(const uint8_t* data, size_t size)
 	return fd;
 }
 
+// A fresh folder for one written copy: in memory where the system has one,
+// so that a save's fsync costs nothing.
+std::string CopyFolder()
+{
+	std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/prefset-fuzz-XXXXXX" : "/tmp/prefset-fuzz-XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		abort();
+	return pattern;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -45,8 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	close(fd);
 
 	if (status == B_OK) {
-		int copy = memfd_create("prefset-copy", MFD_CLOEXEC);
-		if (copy < 0 || prefs_private::WriteSetFile(copy, loaded) != B_OK)
+		std::string folder = CopyFolder();
+		std::string path = folder + "/settings";
+		int locked = -1;
+		if (prefs_private::WriteSetFile(path, loaded, &locked) != B_OK)
+			abort();
+		if (locked >= 0)
+			close(locked);
+		int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		unlink(path.c_str());
+		rmdir(folder.c_str());
+		if (copy < 0)
 			abort();
 		BMessage again;
 		if (prefs_private::ReadSetFile(copy, prefs_private::kReloadRead, &again) != B_OK)
