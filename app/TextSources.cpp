@@ -1,21 +1,28 @@
-// STAND-IN for the text sources, in part: the clipboard is always empty and
-// a file gives no text, so every check ends at once; opening a file, the
-// block bookkeeping and closing are as the program needs them.
+// STAND-IN for the file source, in part: a file gives no text, so a file
+// check ends at once; opening a file, the block bookkeeping and closing are
+// as the program needs them. The clipboard source is whole.
 
 #include "app/TextSources.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/LexiquetteApp.h"
 #include "app/TextportStandIns.h"
+#include "checking/ApplyReplacement.h"
 #include "checking/BlockText.h"
 #include "checking/CheckRun.h"
+#include "checking/TextBoundary.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/StorageErrors.h"
+#include "kit/app/Clipboard.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/Autolock.h"
@@ -27,11 +34,126 @@ namespace {
 
 bool sCloseStepDone = false;
 
+constexpr const char* kPlainText = "text/plain";
+
+// The clipboard text being checked, as it was read, and for every byte of
+// currentBlockText the engine offset it came from in that text (-1 for a
+// byte a replacement put there). Together they give the clipboard's own
+// bytes back wherever the check changed nothing.
+std::unique_ptr<TextBoundary> sClipboardText;
+std::vector<int32> sClipboardOrigins;
+
+void ForgetClipboardText()
+{
+	sClipboardText.reset();
+	sClipboardOrigins.clear();
+}
+
+// Follows a replacement in the clipboard's block text.
+void NoteBlockReplacement(int32 position, const char* replacement, int32 replacedLength)
+{
+	if (checkRun.source != SOURCE_CLIPBOARD || sClipboardText == nullptr)
+		return;
+	const size_t start = size_t(position);
+	if (start + size_t(replacedLength) > sClipboardOrigins.size()) {
+		// Not the text we read: the write-back converts the whole block.
+		sClipboardOrigins.clear();
+		return;
+	}
+	const auto first = sClipboardOrigins.begin() + ptrdiff_t(start);
+	sClipboardOrigins.erase(first, first + replacedLength);
+	sClipboardOrigins.insert(sClipboardOrigins.begin() + ptrdiff_t(start), strlen(replacement), -1);
+}
+
+// The edits that turn the engine text as read into `text` (whose bytes came
+// from `origins`): runs of replaced bytes, with what they replaced. False
+// when the origins do not run forward.
+bool EditsFor(const char* text, const std::vector<int32>& origins, size_t engineLength,
+	std::vector<TextBoundary::Edit>* edits)
+{
+	size_t from = 0;
+	size_t i = 0;
+	while (i < origins.size() || from < engineLength) {
+		if (i < origins.size() && origins[i] >= 0 && size_t(origins[i]) == from) {
+			i++;
+			from++;
+			continue;
+		}
+		TextBoundary::Edit edit;
+		edit.start = from;
+		while (i < origins.size() && origins[i] < 0)
+			edit.text += text[i++];
+		const size_t next = i < origins.size() ? size_t(origins[i]) : engineLength;
+		if (next < from || next > engineLength || (next == from && edit.text.empty()))
+			return false;
+		edit.length = next - from;
+		from = next;
+		edits->push_back(std::move(edit));
+	}
+	return true;
+}
+
 int16 ReadClipboardBlock()
 {
-	// The clipboard is one block; an empty one gives nothing to read.
+	int16 result = 0;
+	BClipboard clipboard("system");
+	if (clipboard.Lock()) {
+		const void* data = nullptr;
+		ssize_t size = 0;
+		if (clipboard.Data() != nullptr
+			&& clipboard.Data()->FindData(kPlainText, B_MIME_TYPE, &data, &size) == B_OK && size > 0) {
+			result = -5;
+			try {
+				auto text = std::make_unique<TextBoundary>(
+					std::string(static_cast<const char*>(data), size_t(size)));
+				const std::string& engine = text->Engine();
+				std::vector<int32> origins(engine.size());
+				for (size_t i = 0; i < origins.size(); i++)
+					origins[i] = int32(i);
+				char* block = nullptr;
+				int32 blockSize = 0;
+				if (engine.size() < size_t(INT32_MAX - 5) && GrowBlock(block, blockSize, int32(engine.size()) + 5)) {
+					memcpy(block, engine.data(), engine.size());
+					block[engine.size()] = '\0';
+					FreeBlock(currentBlockText);
+					currentBlockText = block;
+					currentBlockLength = int32(engine.size());
+					sClipboardText = std::move(text);
+					sClipboardOrigins = std::move(origins);
+					SetBlockReplaceHook(NoteBlockReplacement);
+					result = 1;
+				}
+			} catch (const std::bad_alloc&) {
+				ForgetClipboardText();
+			}
+		}
+		clipboard.Unlock();
+	}
+	// The clipboard is always a single block.
 	checkRun.documentFinished = 1;
-	return 0;
+	return result;
+}
+
+// The clipboard's text for the final block text: the clipboard's own bytes
+// wherever nothing was replaced.
+std::string ClipboardTextForBlock()
+{
+	const std::string engine(currentBlockText, size_t(currentBlockLength));
+	if (sClipboardText == nullptr)
+		return engine;
+	const size_t engineLength = sClipboardText->Engine().size();
+	std::string out;
+	std::vector<TextBoundary::Edit> edits;
+	if (sClipboardOrigins.size() == size_t(currentBlockLength)
+		&& EditsFor(currentBlockText, sClipboardOrigins, engineLength, &edits)
+		&& sClipboardText->Rebuild(edits, &out))
+		return out;
+	// The replacements were not followed: convert the whole text, the
+	// foreign characters kept in their order.
+	edits.assign(1, TextBoundary::Edit{0, engineLength, engine});
+	if (sClipboardText->Rebuild(edits, &out))
+		return out;
+	return engine;
 }
 
 int16 ReadFileBlock()
@@ -42,6 +164,22 @@ int16 ReadFileBlock()
 
 void WriteClipboardBlock()
 {
+	std::string text;
+	try {
+		text = ClipboardTextForBlock();
+	} catch (const std::bad_alloc&) {
+		ForgetClipboardText();
+		FatalProblem(5);
+	}
+	ForgetClipboardText();
+	BClipboard clipboard("system");
+	if (!clipboard.Lock())
+		return;
+	clipboard.Clear();
+	if (BMessage* data = clipboard.Data())
+		data->AddData(kPlainText, B_MIME_TYPE, text.data(), ssize_t(text.size()), false);
+	clipboard.Commit();
+	clipboard.Unlock();
 }
 
 // Alerts for a failed file operation, by the error it left in errno.

@@ -12,6 +12,7 @@
 namespace {
 
 client_replace_hook sClientReplace = nullptr;
+client_replace_hook sBlockReplace = nullptr;
 
 } // namespace
 
@@ -19,6 +20,13 @@ client_replace_hook SetClientReplaceHook(client_replace_hook hook)
 {
 	client_replace_hook previous = sClientReplace;
 	sClientReplace = hook;
+	return previous;
+}
+
+client_replace_hook SetBlockReplaceHook(client_replace_hook hook)
+{
+	client_replace_hook previous = sBlockReplace;
+	sBlockReplace = hook;
 	return previous;
 }
 
@@ -53,6 +61,8 @@ void ApplyReplacement(const char* replacement, WordItem* item)
 	memcpy(text + position + replacementLength, currentBlockText + position + replaced,
 		size_t(length - position - replaced));
 	text[newLength] = '\0';
+	if (sBlockReplace != nullptr)
+		sBlockReplace(position, replacement, replaced);
 	FreeBlock(currentBlockText);
 	currentBlockText = text;
 	currentBlockLength = newLength;

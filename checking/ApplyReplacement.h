@@ -20,3 +20,9 @@ void ApplyReplacement(const char* replacement, WordItem* item);
 // replacement changes nothing.
 typedef void (*client_replace_hook)(int32 position, const char* replacement, int32 replacedLength);
 client_replace_hook SetClientReplaceHook(client_replace_hook hook);
+
+// Told of every replacement made in currentBlockText for the file and
+// clipboard sources, just before it is made, with the same arguments (so a
+// source can map the final block text back to its own bytes). Null by
+// default; returns the previous hook.
+client_replace_hook SetBlockReplaceHook(client_replace_hook hook);
