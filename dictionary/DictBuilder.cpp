@@ -20,15 +20,9 @@ constexpr size_t kMaxWord = 50;
 constexpr int32 kMinIndexAndMap = 1536;
 
 struct Page {
-	std::string text; // ExpandedPage
-	RawPage raw;
+	std::string firstWord;
+	RawPage raw{}; // what the stream leaves unused is written as zero
 };
-
-bool StreamFits(const std::string& text, RawPage* raw)
-{
-	*raw = RawPage{}; // what the stream leaves unused is written as zero
-	return EncodePage(text.data(), int32(text.size()), raw) == 0 && raw->pageUsed <= kBuilderPageFill;
-}
 
 // The words in the order of the store's built-in collation.
 bool SortsBefore(const std::string& a, const std::string& b)
@@ -57,22 +51,24 @@ bool IsStorableWord(const std::string& word)
 static status_t WriteDictionary(const char* path, const std::vector<std::string>& kept, int32* pageCount,
 	std::string* message)
 {
-	std::vector<Page> pages;
-	Page current;
-	current.text.assign(1, '\0');
+	// Each word is encoded once, onto the end of the page's stream; a word
+	// that would take the stream past the fill starts the next page.
+	std::vector<Page> pages(1);
+	PageStream stream(&pages.back().raw);
 	for (const std::string& word : kept) {
-		std::string trial = current.text + word + '\0';
-		if (current.text.size() > 1 && !StreamFits(trial, &current.raw)) {
-			StreamFits(current.text, &current.raw);
-			pages.push_back(current);
-			trial.assign(1, '\0');
-			trial += word;
-			trial += '\0';
+		const uint8* bytes = reinterpret_cast<const uint8*>(word.data());
+		int32 length = int32(word.size());
+		if (!pages.back().firstWord.empty() && !EncodeNextWord(stream, bytes, length, kBuilderPageFill)) {
+			pages.back().raw.pageUsed = uint16(stream.used);
+			pages.emplace_back();
+			stream = PageStream(&pages.back().raw);
 		}
-		current.text = std::move(trial);
+		if (pages.back().firstWord.empty()) {
+			pages.back().firstWord = word;
+			EncodeNextWord(stream, bytes, length, kBuilderPageFill);
+		}
 	}
-	StreamFits(current.text, &current.raw);
-	pages.push_back(current);
+	pages.back().raw.pageUsed = uint16(stream.used);
 	if (pages.size() > size_t(kLastPageLimit)) {
 		*message = "too many words for one dictionary";
 		return B_BAD_VALUE;
@@ -85,7 +81,7 @@ static status_t WriteDictionary(const char* path, const std::vector<std::string>
 		EncodePageNo(p, code);
 		keyArea += char(code[0]);
 		keyArea += char(code[1]);
-		keyArea += pages[size_t(p)].text.c_str() + 1;
+		keyArea += pages[size_t(p)].firstWord;
 		keyArea += '\0';
 	}
 	int32 keyAreaEnd = int32(keyArea.size()) - 1;

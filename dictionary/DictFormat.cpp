@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr int32 kMaxSharedPrefix = 15;
 constexpr int32 kFitLimit = 509;
-// The longest decoded word: a shared prefix, a whole stream of literals, a suffix.
-constexpr int32 kMaxDecodedWord = kMaxSharedPrefix + kPageStreamSize + kSuffixLength;
 static_assert(kMaxSharedPrefix + kSuffixLength + 1 >= 2, "a literal byte yields one byte");
 
 bool IsAsciiUpper(uint8 b)
@@ -185,94 +182,103 @@ int16 DecodePage(const RawPage& page, char*& text, int32& capacity, int32& lengt
 	return words;
 }
 
+bool EncodeNextWord(PageStream& stream, const uint8* word, int32 wordLength, int32 limit)
+{
+	if (wordLength > kMaxDecodedWord)
+		return false;
+	uint8* out = stream.page->stream;
+	int32& used = stream.used;
+	uint8* previous = stream.previous;
+	int32 previousLength = stream.previousLength;
+	uint8 first = wordLength > 0 ? word[0] : 0;
+	uint8 cap = IsUpperWithPartner(first) ? 0x40 : 0;
+	uint8 previousFirst = previous[0];
+	bool sameClass = (IsAsciiUpper(first) && IsAsciiUpper(previousFirst))
+		|| (IsAsciiLower(first) && IsAsciiLower(previousFirst));
+	uint8 current[kMaxDecodedWord + 1];
+	memcpy(current, word, size_t(wordLength));
+	current[wordLength] = 0;
+	uint8 previousCompared = previousFirst;
+	if (!sameClass && wordLength > 0) {
+		current[0] = ToLowerByte(current[0]);
+		previousCompared = ToLowerByte(previousFirst);
+	}
+
+	int32 shared = 0;
+	while (shared < kMaxSharedPrefix && shared < wordLength && shared < previousLength) {
+		uint8 a = current[shared];
+		uint8 b = shared == 0 ? previousCompared : previous[shared];
+		if (a != b)
+			break;
+		shared++;
+	}
+
+	const uint8* rest = current + shared;
+	int32 restLength = wordLength - shared;
+	int32 fit = 0;
+	for (int32 k = 0; k < restLength; k++)
+		fit += EncodedLength(rest[k]);
+	if (used + fit >= kFitLimit)
+		return false;
+
+	int suffix = 0;
+	if (sameClass) {
+		for (int k = 1; k <= 18; k++) {
+			if (strlen(SuffixList[k]) == size_t(restLength) && restLength > 0
+				&& memcmp(SuffixList[k], rest, size_t(restLength)) == 0) {
+				suffix = k;
+				break;
+			}
+		}
+	}
+	int32 size = suffix == 0 ? fit + 1 : (suffix <= 2 ? 1 : 2);
+	if (used + size > limit)
+		return false;
+	if (used > 0)
+		out[used - 1] = uint8((out[used - 1] & 0xF0) | shared);
+	if (suffix == 1) {
+		out[used++] = uint8(0x90 | cap);
+	} else if (suffix == 2) {
+		out[used++] = uint8(0xA0 | cap);
+	} else if (suffix >= 3) {
+		out[used++] = uint8(0xB0 | cap | (suffix - 3));
+		out[used++] = 0x80;
+	} else {
+		for (int32 k = 0; k < restLength; k++) {
+			uint8 b = rest[k];
+			if (b == 0xCA) {
+				out[used++] = 0x7F;
+			} else if (EncodedLength(b) == 2) {
+				out[used++] = 0x7E;
+				out[used++] = b;
+			} else {
+				out[used++] = b;
+			}
+		}
+		out[used++] = uint8(0x80 | cap);
+	}
+
+	memcpy(previous, word, size_t(wordLength));
+	previous[wordLength] = 0;
+	stream.previousLength = wordLength;
+	return true;
+}
+
 int32 EncodePage(const char* text, int32 length, RawPage* page)
 {
 	page->pageUsed = 0;
-	uint8* out = page->stream;
-	int32 used = 0;
-	uint8 previous[kMaxDecodedWord + 1];
-	int32 previousLength = 0;
-	previous[0] = 0;
+	PageStream stream(page);
 	int32 offset = 1;
 	while (offset < length) {
-		const uint8* word = reinterpret_cast<const uint8*>(text + offset);
 		int32 wordLength = int32(strnlen(text + offset, size_t(length - offset)));
 		if (wordLength > kMaxDecodedWord)
 			return offset;
-
-		uint8 first = wordLength > 0 ? word[0] : 0;
-		uint8 cap = IsUpperWithPartner(first) ? 0x40 : 0;
-		uint8 previousFirst = previous[0];
-		bool sameClass = (IsAsciiUpper(first) && IsAsciiUpper(previousFirst))
-			|| (IsAsciiLower(first) && IsAsciiLower(previousFirst));
-		uint8 current[kMaxDecodedWord + 1];
-		memcpy(current, word, size_t(wordLength));
-		current[wordLength] = 0;
-		uint8 previousCompared = previousFirst;
-		if (!sameClass && wordLength > 0) {
-			current[0] = ToLowerByte(current[0]);
-			previousCompared = ToLowerByte(previousFirst);
-		}
-
-		int32 shared = 0;
-		while (shared < kMaxSharedPrefix && shared < wordLength && shared < previousLength) {
-			uint8 a = current[shared];
-			uint8 b = shared == 0 ? previousCompared : previous[shared];
-			if (a != b)
-				break;
-			shared++;
-		}
-
-		const uint8* rest = current + shared;
-		int32 restLength = wordLength - shared;
-		int32 fit = 0;
-		for (int32 k = 0; k < restLength; k++)
-			fit += EncodedLength(rest[k]);
-		if (used + fit >= kFitLimit) {
-			page->pageUsed = uint16(used);
+		if (!EncodeNextWord(stream, reinterpret_cast<const uint8*>(text + offset), wordLength, kPageStreamSize)) {
+			page->pageUsed = uint16(stream.used);
 			return offset;
 		}
-
-		if (used > 0)
-			out[used - 1] = uint8((out[used - 1] & 0xF0) | shared);
-
-		int suffix = 0;
-		if (sameClass) {
-			for (int k = 1; k <= 18; k++) {
-				if (strlen(SuffixList[k]) == size_t(restLength) && restLength > 0
-					&& memcmp(SuffixList[k], rest, size_t(restLength)) == 0) {
-					suffix = k;
-					break;
-				}
-			}
-		}
-		if (suffix == 1) {
-			out[used++] = uint8(0x90 | cap);
-		} else if (suffix == 2) {
-			out[used++] = uint8(0xA0 | cap);
-		} else if (suffix >= 3) {
-			out[used++] = uint8(0xB0 | cap | (suffix - 3));
-			out[used++] = 0x80;
-		} else {
-			for (int32 k = 0; k < restLength; k++) {
-				uint8 b = rest[k];
-				if (b == 0xCA) {
-					out[used++] = 0x7F;
-				} else if (EncodedLength(b) == 2) {
-					out[used++] = 0x7E;
-					out[used++] = b;
-				} else {
-					out[used++] = b;
-				}
-			}
-			out[used++] = uint8(0x80 | cap);
-		}
-
-		memcpy(previous, word, size_t(wordLength));
-		previous[wordLength] = 0;
-		previousLength = wordLength;
 		offset += wordLength + 1;
 	}
-	page->pageUsed = uint16(used);
+	page->pageUsed = uint16(stream.used);
 	return 0;
 }

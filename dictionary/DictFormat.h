@@ -31,6 +31,7 @@
 // An ExpandedPage is the decoded page: a 0 byte, then every word followed
 // by a 0 byte. EncodePage writes what DecodePage reads.
 
+#include "dictionary/CharacterTables.h"
 #include "kit/support/SupportDefs.h"
 
 constexpr int32 kSectorSize = 512;
@@ -107,6 +108,26 @@ void PageToFile(const RawPage& page, uint8* file);
 // there, and the cut word is dropped. Returns the number of words; sets
 // `length` to the bytes written, the leading 0 included.
 int16 DecodePage(const RawPage& page, char*& text, int32& capacity, int32& length);
+
+constexpr int32 kMaxSharedPrefix = 15;
+// The longest decoded word: a shared prefix, a whole stream of literals, a suffix.
+constexpr int32 kMaxDecodedWord = kMaxSharedPrefix + kPageStreamSize + kSuffixLength;
+
+// A word stream being written one word at a time into `page`, which starts
+// zeroed where the stream will not reach.
+struct PageStream {
+	explicit PageStream(RawPage* into) : page(into) {}
+
+	RawPage* page;
+	int32 used = 0; // stream bytes written; page->pageUsed is left alone
+	uint8 previous[kMaxDecodedWord + 1] = {};
+	int32 previousLength = 0;
+};
+
+// Appends word[0..wordLength) as EncodePage would after the words already
+// written. False, with the stream unchanged, when the word is too long, or
+// would take the stream to 509 bytes or more, or past `limit` bytes.
+bool EncodeNextWord(PageStream& stream, const uint8* word, int32 wordLength, int32 limit);
 
 // Encodes the ExpandedPage text[0..length) into `page`. Returns 0 when every
 // word fits, else the offset of the first word that did not.
