@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <bit>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "dictionary/CharacterTables.h"
@@ -27,10 +29,19 @@ bool ReadWholeFile(const char* path, std::vector<uint8>* bytes, std::string* mes
 		*message = std::string(path) + ": " + strerror(errno);
 		return false;
 	}
-	uint8 chunk[65536];
-	size_t got;
-	while ((got = fread(chunk, 1, sizeof(chunk), in)) > 0)
-		bytes->insert(bytes->end(), chunk, chunk + got);
+	// One read into a buffer of the file's size, grown only if the file grew.
+	struct stat info;
+	size_t expected = fstat(fileno(in), &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
+	bytes->resize(expected + 1);
+	size_t length = 0;
+	for (;;) {
+		size_t got = fread(bytes->data() + length, 1, bytes->size() - length, in);
+		length += got;
+		if (length < bytes->size())
+			break;
+		bytes->resize(bytes->size() + 65536);
+	}
+	bytes->resize(length);
 	bool failed = ferror(in) != 0;
 	fclose(in);
 	if (failed)
@@ -53,10 +64,31 @@ enum verify_depth {
 // than the word before it has, a continuation byte is not 0x80-0x8F, or an
 // escape stands before a 0 byte. The reader passes over each of these in
 // silence, and a lookup then misses or mangles words.
-bool CheckWordStream(const RawPage& page, std::string* problem)
+// The position of the first byte from `at` on that is 0, 0x7E or above (a
+// terminator, an escape or 0x7F), or a position at or past `used` when
+// there is none before it. Reads eight bytes at a time, up to seven past
+// `used`: every page is followed by the rest of its 2048-byte block.
+int32 NextSpecialByte(const uint8* stream, int32 at, int32 used)
 {
-	const uint8* stream = page.stream;
-	int32 used = page.pageUsed <= kPageStreamSize ? page.pageUsed : kPageStreamSize;
+	constexpr uint64 kLow = 0x7F7F7F7F7F7F7F7FULL;
+	constexpr uint64 kHigh = 0x8080808080808080ULL;
+	for (; at < used; at += 8) {
+		uint64 v;
+		memcpy(&v, stream + at, sizeof(v));
+		if constexpr (std::endian::native == std::endian::big)
+			v = __builtin_bswap64(v); // the first byte lowest
+		uint64 low = v & kLow;
+		uint64 highOr7E = ((low + 0x0202020202020202ULL) | v) & kHigh;
+		uint64 zero = ~((low + kLow) | v | kLow);
+		uint64 special = highOr7E | zero;
+		if (special != 0)
+			return at + __builtin_ctzll(special) / 8;
+	}
+	return used;
+}
+
+bool CheckWordStream(const uint8* stream, int32 used, const int32* suffixLengths, std::string* problem)
+{
 	int32 previousLength = 0;
 	int32 shared = 0;
 	for (int32 i = 0, word = 0; i < used; word++) {
@@ -65,50 +97,55 @@ bool CheckWordStream(const RawPage& page, std::string* problem)
 				previousLength);
 			return false;
 		}
-		int32 length = shared;
-		bool literals = false;
-		bool terminated = false;
-		uint8 terminator = 0;
-		while (i < used && !terminated) {
+		int32 start = i;
+		int32 escaped = 0;
+		uint8 terminator;
+		for (;;) {
+			i = NextSpecialByte(stream, i, used);
+			if (i >= used) {
+				*problem = Format("the word stream ends inside word %ld (pageUsed %ld)", word, used);
+				return false;
+			}
 			uint8 b = stream[i++];
-			if (b == 0x7E) {
-				if (i >= used)
-					break;
+			if (b >= 0x01 && b <= 0x7F) {
+				if (b != 0x7E)
+					continue;
+				if (i >= used) {
+					*problem = Format("the word stream ends inside word %ld (pageUsed %ld)", word, used);
+					return false;
+				}
 				if (stream[i] == 0) {
 					*problem = Format("word %ld escapes a 0 byte at stream byte %ld", word, i);
 					return false;
 				}
 				i++;
+				escaped++;
+				continue;
 			}
-			if (b >= 0x01 && b <= 0x7F) {
-				length++;
-				literals = true;
-			} else {
-				terminator = b;
-				terminated = true;
-			}
+			terminator = b;
+			break;
 		}
-		if (!terminated) {
-			*problem = Format("the word stream ends inside word %ld (pageUsed %ld)", word, used);
-			return false;
-		}
+		// Every byte but the terminator and the escaped ones is a literal.
+		int32 literals = i - 1 - start - escaped;
+		int32 length = shared + literals;
+		// A word of a suffix alone with selector 11 has a continuation byte
+		// holding the suffix number's low bits and the next shared count.
 		int32 suffix = (terminator & 0x30) >> 4;
-		shared = terminator & 0x0F;
-		if (!literals && suffix == 3) {
+		bool continued = (literals == 0) & (suffix == 3);
+		// (stream[used] is still inside the page's block.)
+		if (continued & ((i >= used) | ((stream[i] & 0xF0) != 0x80))) {
 			if (i >= used) {
 				*problem = Format("the word stream ends before the continuation byte of word %ld", word);
 				return false;
 			}
-			uint8 continuation = stream[i++];
-			if ((continuation & 0xF0) != 0x80) {
-				*problem = Format("word %ld has the continuation byte 0x%02lx", word, continuation);
-				return false;
-			}
-			suffix = 3 + (terminator & 0x0F);
-			shared = continuation & 0x0F;
+			*problem = Format("word %ld has the continuation byte 0x%02lx", word, stream[i]);
+			return false;
 		}
-		if (!literals)
-			length += int32(strlen(SuffixList[suffix]));
+		uint8 sharedByte = continued ? stream[i] : terminator;
+		suffix = continued ? 3 + (terminator & 0x0F) : suffix;
+		i += continued ? 1 : 0;
+		shared = sharedByte & 0x0F;
+		length += literals == 0 ? suffixLengths[suffix] : 0;
 		previousLength = length;
 	}
 	return true;
@@ -225,6 +262,9 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 	}
 
 	SetupCharacterTables(int16(language));
+	int32 suffixLengths[kSuffixCount];
+	for (int k = 0; k < kSuffixCount; k++)
+		suffixLengths[k] = int32(strlen(SuffixList[k]));
 	std::vector<int32> named(size_t(lastPage + 1), -1);
 	std::string previousLast;
 	int32 entry = 0;
@@ -258,14 +298,14 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 			*message = Format("not in normal order: entry %ld names page %ld", entry, page);
 			return false;
 		}
-		RawPage raw;
-		PageFromFile(file.data() + PageOffset(page), &raw);
-		if (raw.pageUsed > kPageStreamSize) {
-			*message = Format("page %ld has pageUsed %ld, above 510", page, raw.pageUsed);
+		const uint8* pageBytes = file.data() + PageOffset(page);
+		int32 pageUsed = ReadBigEndian16(pageBytes);
+		if (pageUsed > kPageStreamSize) {
+			*message = Format("page %ld has pageUsed %ld, above 510", page, pageUsed);
 			return false;
 		}
 		std::string problem;
-		if (!CheckWordStream(raw, &problem)) {
+		if (!CheckWordStream(pageBytes + 2, pageUsed, suffixLengths, &problem)) {
 			*message = Format("page %ld: ", page) + problem;
 			return false;
 		}
@@ -273,6 +313,8 @@ bool VerifyBytes(const std::vector<uint8>& file, verify_depth depth, DictFileFig
 			z = stop;
 			continue;
 		}
+		RawPage raw;
+		PageFromFile(pageBytes, &raw);
 		int32 length = 0;
 		int16 words = DecodePage(raw, text, textCapacity, length);
 		if (words == 0) {
