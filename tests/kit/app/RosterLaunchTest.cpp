@@ -3,15 +3,16 @@
 // opener records its arguments.
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "kit/app/Roster.h"
-#include "kit/kernel/OS.h"
 
 namespace {
 
@@ -23,13 +24,17 @@ protected:
 		ASSERT_NE(mkdtemp(folder), nullptr);
 		fFolder = folder;
 		fRecord = fFolder + "/argv";
-		// Writes its arguments, one per line after their count, then
-		// renames the record so that the test never reads half of it.
+		fDone = fFolder + "/done";
+		ASSERT_EQ(mkfifo(fDone.c_str(), 0600), 0);
+		// Writes its arguments, one per line after their count, renames the
+		// record so that the test never reads half of it, then says so
+		// through the pipe the test waits on.
 		for (const char* name : {"browser", "xdg-open"}) {
 			std::string path = fFolder + "/" + name;
 			std::ofstream script(path);
 			script << "#!/bin/sh\n{ echo \"" << name << " $#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
-				   << fRecord << ".tmp\" && mv \"" << fRecord << ".tmp\" \"" << fRecord << "\"\n";
+				   << fRecord << ".tmp\" && mv \"" << fRecord << ".tmp\" \"" << fRecord << "\"\necho done > \"" << fDone
+				   << "\"\n";
 			script.close();
 			chmod(path.c_str(), 0755);
 		}
@@ -53,23 +58,27 @@ protected:
 		[[maybe_unused]] int ignored = system(command.c_str());
 	}
 
-	// What the opener recorded, once it has; empty at the bound.
+	// What the opener recorded, once it says it has; empty at the bound.
 	std::string Recorded()
 	{
-		for (bigtime_t start = system_time(); system_time() - start < 10000000; snooze(10000)) {
-			std::ifstream in(fRecord);
-			if (in) {
-				std::stringstream text;
-				text << in.rdbuf();
-				unlink(fRecord.c_str());
-				return text.str();
-			}
-		}
-		return "";
+		int done = open(fDone.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		if (done < 0)
+			return "";
+		pollfd ready = {done, POLLIN, 0};
+		bool said = poll(&ready, 1, 10000) == 1;
+		close(done);
+		if (!said)
+			return "";
+		std::ifstream in(fRecord);
+		std::stringstream text;
+		text << in.rdbuf();
+		unlink(fRecord.c_str());
+		return text.str();
 	}
 
 	std::string fFolder;
 	std::string fRecord;
+	std::string fDone;
 	std::string fSavedPath;
 	std::string fSavedBrowser;
 	bool fHadBrowser = false;

@@ -97,15 +97,11 @@ protected:
 		return WaitForWindow("Kit Gallery");
 	}
 
-	// The id of the shown window with the title; "" after the bound.
+	// The id of the shown window with the title; "" after xdotool's bound.
 	std::string WaitForWindow(const std::string& title)
 	{
-		std::string window;
-		for (bigtime_t waited = 0; waited < kBound && window.empty(); waited += 100000) {
-			window = Xdotool("search --onlyvisible --name '" + title + "'");
-			if (window.empty())
-				snooze(100000);
-		}
+		// --sync makes xdotool wait for the window itself.
+		std::string window = Xdotool("search --sync --onlyvisible --name '" + title + "'");
 		return window.substr(0, window.find('\n'));
 	}
 
