@@ -14,7 +14,7 @@ test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip)
 # clang's sanitizer and libFuzzer runtimes for the fuzz build.
 ci_pkgs=(clang libclang-rt-14-dev)
 # Google Benchmark for bench/.
-bench_pkgs=(libbenchmark-dev)
+bench_pkgs=(libbenchmark-dev codespell time)
 
 case "${1:-run}" in
   run) want=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;

@@ -185,23 +185,6 @@ long CheckFile(const Settings& settings, const std::string& name)
 	return problems;
 }
 
-bool SetOption(const char* setting)
-{
-	const char* equals = strchr(setting, '=');
-	if (equals != nullptr) {
-		const std::string name(setting, size_t(equals - setting));
-		const char* value = equals + 1;
-		uint8 OptionFlags::*flag = FindOption(name.c_str());
-		const bool on = strcmp(value, "on") == 0;
-		if (flag != nullptr && (on || strcmp(value, "off") == 0)) {
-			options.*flag = on ? 1 : 0;
-			return true;
-		}
-	}
-	fprintf(stderr, "lxq: --option %s: not NAME=on or NAME=off with an option's name\n", setting);
-	return false;
-}
-
 // Takes the options; false (with the reason on stderr) on a bad one.
 bool ParseArguments(int argc, char** argv, Settings* settings)
 {
@@ -215,7 +198,7 @@ bool ParseArguments(int argc, char** argv, Settings* settings)
 			settings->json = true;
 			next++;
 		} else if (strcmp(argument, "--option") == 0) {
-			if (next + 1 >= argc || !SetOption(argv[next + 1]))
+			if (next + 1 >= argc || !SetToolOption(argv[next + 1]))
 				return false;
 			next += 2;
 		} else if (strcmp(argument, "--") == 0) {
@@ -275,6 +258,23 @@ int Dispatch(int argc, char** argv)
 }
 
 } // namespace
+
+bool SetToolOption(const char* setting)
+{
+	const char* equals = strchr(setting, '=');
+	if (equals != nullptr) {
+		const std::string name(setting, size_t(equals - setting));
+		const char* value = equals + 1;
+		uint8 OptionFlags::*flag = FindOption(name.c_str());
+		const bool on = strcmp(value, "on") == 0;
+		if (flag != nullptr && (on || strcmp(value, "off") == 0)) {
+			options.*flag = on ? 1 : 0;
+			return true;
+		}
+	}
+	fprintf(stderr, "lxq: --option %s: not NAME=on or NAME=off with an option's name\n", setting);
+	return false;
+}
 
 int RunCheckCommand(int argc, char** argv)
 {

@@ -9,3 +9,7 @@
 
 // argv[0] is "check". Returns the process's exit status.
 int RunCheckCommand(int argc, char** argv);
+
+// Sets the option named in "NAME=on" or "NAME=off" (the keys of the
+// preference set "settings"); false, with the reason on stderr, otherwise.
+bool SetToolOption(const char* setting);

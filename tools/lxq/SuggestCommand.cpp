@@ -1,11 +1,13 @@
 #include "tools/lxq/SuggestCommand.h"
 
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "checking/OptionFlags.h"
 #include "checking/SpellingPass.h"
 #include "checking/WordItem.h"
 #include "dictionary/CharacterTables.h"
@@ -14,6 +16,7 @@
 #include "suggestions/GuessCollector.h"
 #include "suggestions/GuessSearch.h"
 #include "suggestions/GuessSink.h"
+#include "tools/lxq/CheckCommand.h"
 #include "tools/lxq/ToolAlert.h"
 #include "tools/lxq/ToolDictionary.h"
 
@@ -22,12 +25,15 @@ namespace {
 void PrintSuggestUsage(FILE* out)
 {
 	fprintf(out,
-		"usage: lxq suggest [--dict FILE] [WORD...]\n"
+		"usage: lxq suggest [--dict FILE] [--option NAME=on|off]... [--cpu] [WORD...]\n"
 		"  for each word (or each line of input): the word, a tab, then \"*\" when\n"
 		"  it is spelled right, or its suggestions separated by \", \"\n"
 		"  a word that cannot be checked (a NUL byte, shown as \\0, or a character\n"
 		"  outside Mac Roman) gets no suggestions, a note on stderr and exit status 1\n"
-		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
+		"  --dict FILE            the dictionary to use (default: the bundled one)\n"
+		"  --option NAME=on|off   sets an option (ExtGuess off: the plain guess list)\n"
+		"  --cpu                  ends each line with a tab and the CPU time spent on\n"
+		"                         the word, in microseconds\n");
 }
 
 // The word as the spelling pass sees it: the capital flag from its first
@@ -90,20 +96,38 @@ std::string SuggestionLine(const std::string& utf8, bool* checked)
 	return line;
 }
 
-int Suggest(const std::string& path, const std::vector<std::string>& words, bool fromInput)
+// CPU time of this thread, in microseconds.
+int64 ThreadCpuMicroseconds()
 {
-	if (!OpenToolDictionary(path))
+	timespec now {};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return int64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+struct SuggestSettings {
+	std::string dictionary;
+	bool cpu = false;
+	std::vector<std::string> words;
+};
+
+int Suggest(const SuggestSettings& settings)
+{
+	if (!OpenToolDictionary(settings.dictionary))
 		return 1;
 	int status = 0;
 	auto answer = [&](const std::string& utf8) {
 		bool checked;
-		const std::string line = SuggestionLine(utf8, &checked) + "\n";
+		const int64 start = ThreadCpuMicroseconds();
+		std::string line = SuggestionLine(utf8, &checked);
+		if (settings.cpu)
+			line += "\t" + std::to_string(ThreadCpuMicroseconds() - start);
+		line += "\n";
 		fwrite(line.data(), 1, line.size(), stdout);
 		if (!checked)
 			status = 1;
 	};
-	if (!fromInput) {
-		for (const std::string& word : words)
+	if (!settings.words.empty()) {
+		for (const std::string& word : settings.words)
 			answer(word);
 	} else {
 		std::string line;
@@ -121,33 +145,51 @@ int Suggest(const std::string& path, const std::vector<std::string>& words, bool
 	return status;
 }
 
+// False, with the usage on stderr, on a bad argument.
+bool ParseSuggestArguments(int argc, char** argv, SuggestSettings* settings)
+{
+	int next = 1;
+	while (next < argc) {
+		const char* argument = argv[next];
+		if (strcmp(argument, "--dict") == 0) {
+			if (!ChooseToolDictionary(argc, argv, &next, &settings->dictionary))
+				return false;
+		} else if (strcmp(argument, "--option") == 0) {
+			if (next + 1 >= argc || !SetToolOption(argv[next + 1]))
+				return false;
+			next += 2;
+		} else if (strcmp(argument, "--cpu") == 0) {
+			settings->cpu = true;
+			next++;
+		} else if (strcmp(argument, "--") == 0) {
+			next++;
+			break;
+		} else {
+			break;
+		}
+	}
+	settings->words.assign(argv + next, argv + argc);
+	if (settings->dictionary.empty()) {
+		int none = argc;
+		if (!ChooseToolDictionary(argc, argv, &none, &settings->dictionary))
+			return false;
+	}
+	return true;
+}
+
 int Dispatch(int argc, char** argv)
 {
-	std::string path;
-	int first = 1;
-	if (first < argc && (strcmp(argv[first], "help") == 0 || strcmp(argv[first], "--help") == 0)) {
+	if (argc > 1 && (strcmp(argv[1], "help") == 0 || strcmp(argv[1], "--help") == 0)) {
 		PrintSuggestUsage(stdout);
 		return 0;
 	}
-	if (first < argc && strcmp(argv[first], "--dict") == 0) {
-		if (first + 1 >= argc) {
-			PrintSuggestUsage(stderr);
-			return 2;
-		}
-		path = argv[first + 1];
-		first += 2;
+	options = OptionFlags();
+	SuggestSettings settings;
+	if (!ParseSuggestArguments(argc, argv, &settings)) {
+		PrintSuggestUsage(stderr);
+		return 2;
 	}
-	if (first < argc && strcmp(argv[first], "--") == 0)
-		first++;
-	if (path.empty()) {
-		path = BundledDictionaryPath();
-		if (path.empty()) {
-			fprintf(stderr, "lxq: the program's folder cannot be found; use --dict FILE\n");
-			return 1;
-		}
-	}
-	std::vector<std::string> words(argv + first, argv + argc);
-	return Suggest(path, words, first >= argc);
+	return Suggest(settings);
 }
 
 } // namespace
