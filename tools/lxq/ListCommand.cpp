@@ -29,20 +29,6 @@ void PrintListUsage(FILE* out)
 		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
 }
 
-// The options of a spelling-only check.
-OptionFlags SpellingOnly()
-{
-	OptionFlags flags;
-	flags.CheckDup = 0;
-	flags.CheckPSpace = 0;
-	flags.CheckPCap = 0;
-	flags.CheckSpcPunc = 0;
-	flags.CheckAn = 0;
-	flags.Check2Space = 0;
-	flags.doAGuess = 0;
-	return flags;
-}
-
 // Where the text read so far may be cut: after its last line end, or else
 // before its last UTF-8 lead byte (a character, maybe incomplete, is kept
 // for the next piece). 0 when nothing can be cut yet.
@@ -96,7 +82,7 @@ int List(const std::string& path)
 	if (!OpenToolDictionary(path))
 		return 1;
 	InitCheckEngine();
-	options = SpellingOnly();
+	options = SpellingOnlyOptions();
 	WordLister lister;
 	std::string pending;
 	std::string buffer(kReadSize, '\0');

@@ -80,18 +80,14 @@ std::string SuggestionLine(const std::string& utf8, bool* checked)
 		return utf8 + "\t";
 	}
 	*checked = true;
-	// A questioned word longer than 255 bytes is cut, as in the dialog.
-	GuessBuffer word(macRoman.c_str());
-	if (!word.IsEmpty() && Accepted(word))
+	std::vector<std::string> guesses;
+	if (SuggestForWord(macRoman, &guesses))
 		return utf8 + "\t*";
-
-	GuessCollector guesses;
-	SearchGuesses(word.String(), guesses);
 	std::string line = utf8 + "\t";
-	for (int32 i = 0; i < guesses.CountGuesses(); i++) {
+	for (size_t i = 0; i < guesses.size(); i++) {
 		if (i > 0)
 			line += ", ";
-		line += MacRomanToUtf8(guesses.GuessAt(i));
+		line += MacRomanToUtf8(guesses[i]);
 	}
 	return line;
 }
@@ -193,6 +189,19 @@ int Dispatch(int argc, char** argv)
 }
 
 } // namespace
+
+bool SuggestForWord(const std::string& macRoman, std::vector<std::string>* guesses)
+{
+	guesses->clear();
+	// A questioned word longer than 255 bytes is cut, as in the dialog.
+	GuessBuffer word(macRoman.c_str());
+	if (!word.IsEmpty() && Accepted(word))
+		return true;
+	GuessCollector collector;
+	SearchGuesses(word.String(), collector);
+	*guesses = collector.Guesses();
+	return false;
+}
 
 int RunSuggestCommand(int argc, char** argv)
 {

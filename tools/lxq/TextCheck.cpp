@@ -24,6 +24,19 @@ bool IsBreakByte(char c)
 
 } // namespace
 
+OptionFlags SpellingOnlyOptions()
+{
+	OptionFlags flags;
+	flags.CheckDup = 0;
+	flags.CheckPSpace = 0;
+	flags.CheckPCap = 0;
+	flags.CheckSpcPunc = 0;
+	flags.CheckAn = 0;
+	flags.Check2Space = 0;
+	flags.doAGuess = 0;
+	return flags;
+}
+
 TextCheck::TextCheck(const TextBoundary& text, ProblemSink sink)
 	: fText(text),
 	  fSink(std::move(sink))

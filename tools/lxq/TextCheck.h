@@ -17,9 +17,14 @@
 #include <functional>
 
 #include "checking/CheckRunHost.h"
+#include "checking/OptionFlags.h"
 #include "checking/ProblemPresenter.h"
 
 class TextBoundary;
+
+// The options of a spelling-only check: no repeated words, punctuation,
+// capitals, "a"/"an" or spacing checks, and no guesses made by the run.
+OptionFlags SpellingOnlyOptions();
 
 class TextCheck : public CheckRunHost {
 public:

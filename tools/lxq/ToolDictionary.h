@@ -4,6 +4,7 @@
 // bundled one beside the executable.
 
 #include <string>
+#include <vector>
 
 // The bundled dictionary's path; empty when the program's folder cannot be
 // found.
@@ -17,3 +18,17 @@ bool OpenToolDictionary(const std::string& path);
 // bundled dictionary. False, with the reason on standard error, when the
 // option lacks its file or no dictionary can be named.
 bool ChooseToolDictionary(int argc, char** argv, int* next, std::string* path);
+
+// The user's dictionary folder, $XDG_DATA_HOME/lexiquette/dictionaries
+// (made when `create` is set); empty when it cannot be named or made.
+std::string UserDictionaryFolder(bool create);
+
+// The installed dictionaries (files named *.lxqd): the user's dictionary
+// folder first, then the program's folder; a name found in the user's
+// folder hides the program's file of that name.
+std::vector<std::string> InstalledDictionaries();
+
+// The installed dictionary called `name`: its file name without ".lxqd"
+// (any case), or a language name or code an editor may pass ("en_US",
+// "british", "fr", "deutsch", ...). Empty when there is none.
+std::string FindInstalledDictionary(const std::string& name);

@@ -7,6 +7,7 @@
 #include "tools/lxq/DictCommand.h"
 #include "tools/lxq/Interrupts.h"
 #include "tools/lxq/ListCommand.h"
+#include "tools/lxq/PipeCommand.h"
 #include "tools/lxq/SuggestCommand.h"
 
 namespace {
@@ -23,6 +24,7 @@ void PrintUsage(FILE* out)
 		"  dict       build, inspect and change dictionary files (lxq dict help)\n"
 		"  help       show this text\n"
 		"  list       the misspelled words of a text on standard input\n"
+		"  pipe       answer an editor's spelling requests (ispell -a; lxq pipe help)\n"
 		"  suggest    suggestions for words (lxq suggest help)\n"
 		"  version    show the version\n");
 }
@@ -44,6 +46,19 @@ int main(int argc, char** argv)
 	if (strcmp(command, "version") == 0 || strcmp(command, "--version") == 0) {
 		printf("lxq %s\n", kVersion);
 		return 0;
+	}
+	// Editors start an ispell-style checker with its own flags.
+	if (strcmp(command, "-v") == 0 || strcmp(command, "-vv") == 0) {
+		PrintPipeVersion();
+		return 0;
+	}
+	if (strcmp(command, "pipe") == 0)
+		return RunPipeCommand(argc - 1, argv + 1);
+	if (command[0] == '-') {
+		for (int i = 1; i < argc; i++) {
+			if (strcmp(argv[i], "-a") == 0)
+				return RunPipeCommand(argc, argv);
+		}
 	}
 	if (strcmp(command, "check") == 0)
 		return RunCheckCommand(argc - 1, argv + 1);

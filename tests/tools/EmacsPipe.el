@@ -1,0 +1,33 @@
+;;; Emacs corrects a buffer with lxq as its ispell program: ispell-buffer
+;;; takes the first suggestion for each word and puts "wrods" in the
+;;; personal word list, then flyspell marks only the word still unknown.
+(require 'ispell)
+(require 'flyspell)
+(require 'cl-lib)
+(setq ispell-program-name (getenv "LXQ")
+      ispell-extra-args (list "--dict" (getenv "DICT"))
+      ispell-personal-dictionary (getenv "PERSONAL")
+      ispell-silently-savep t)
+(with-temp-buffer
+  (insert "This is a tset of speling in a bufer.\nWords, wrods.\n")
+  (cl-letf (((symbol-function 'ispell-command-loop)
+             (lambda (miss _guess word _start _end)
+               (if (not (equal word "wrods"))
+                   (car miss)
+                 ;; What the loop's "i" does: into the personal word list.
+                 (ispell-send-string (concat "*" word "\n"))
+                 (setq ispell-pdict-modified-p '(t))
+                 nil))))
+    (ispell-buffer))
+  (message "after ispell: %S" (buffer-string))
+  (unless (equal (buffer-string) "This is a test of spelling in a buffer.\nWords, wrods.\n")
+    (kill-emacs 1))
+  (goto-char (point-min))
+  (insert "Zorp ")
+  (flyspell-buffer)
+  (let ((wrong (cl-loop for o in (overlays-in (point-min) (point-max))
+                        when (flyspell-overlay-p o)
+                        collect (buffer-substring (overlay-start o) (overlay-end o)))))
+    (message "flyspell: %S" wrong)
+    (unless (equal wrong '("Zorp")) (kill-emacs 2))))
+(kill-emacs 0)
