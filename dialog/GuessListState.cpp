@@ -1,0 +1,4 @@
+#include "dialog/GuessListState.h"
+
+bool guessListFilled = false;
+bool guessListHasRows = false;
