@@ -94,7 +94,8 @@ TEST_F(WindowBehaviourTest, ActivateBringsAWindowToTheFront)
 	RecordingWindow* second = MakeWindow(BRect(80, 80, 279, 179), "Second");
 	ShowAndWait(fDriver, first);
 	ShowAndWait(fDriver, second);
-	EXPECT_FALSE(first->IsActive());
+	// The first window hears of the second's activation on its own thread.
+	EXPECT_TRUE(fDriver.WaitFor([first] { return !first->IsActive(); }));
 	{
 		BAutolock lock(first);
 		first->Activate();
