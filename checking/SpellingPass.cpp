@@ -42,15 +42,105 @@ inline bool IsAsciiPunctuation(uint8 b)
 		|| (b >= 0x7B && b <= 0x7E);
 }
 
+constexpr uint8 kCurlyApostrophe = 0xD5;
+
+// A closing mark taken off a word that is not found with it: the period,
+// comma, semicolon and double quote, and the apostrophe that closes a
+// quotation or a plural possessive ("students'").
 inline bool IsStrippedMark(uint8 b)
 {
-	return b == '.' || b == ',' || b == ';' || b == '"';
+	return b == '.' || b == ',' || b == ';' || b == '"' || b == '\'' || b == kCurlyApostrophe;
 }
 
-bool Found(const char* text)
+bool FoundAsIs(const char* text)
 {
 	int32 position;
 	return DictLookup(text, position);
+}
+
+// `text` with every apostrophe, straight or typographic, written as `to`;
+// false when nothing changed.
+bool WithApostrophes(const char* text, uint8 to, WordText& out)
+{
+	out.Assign(text);
+	bool changed = false;
+	for (size_t i = 0; i < out.Length(); i++) {
+		uint8 b = uint8(out.At(i));
+		if ((b == '\'' || b == kCurlyApostrophe) && b != to) {
+			out.SetAt(i, char(to));
+			changed = true;
+		}
+	}
+	return changed;
+}
+
+// The two apostrophes are one letter: a word typed with either is found
+// stored with either.
+bool Found(const char* text)
+{
+	if (FoundAsIs(text))
+		return true;
+	if (strchr(text, '\'') == nullptr && strchr(text, char(kCurlyApostrophe)) == nullptr)
+		return false;
+	WordText other;
+	for (uint8 apostrophe : {uint8('\''), kCurlyApostrophe}) {
+		if (WithApostrophes(text, apostrophe, other) && FoundAsIs(other.String()))
+			return true;
+	}
+	return false;
+}
+
+// Found in any letter case: as it stands, with its first letter
+// uppercased, or as an all-capitals word.
+bool FoundInAnyCase(const char* text)
+{
+	if (Found(text))
+		return true;
+	WordText copy(text);
+	copy.SetAt(0, char(ToUpperByte(uint8(copy.At(0)))));
+	if (Found(copy.String()) || AllCapsLookup(copy.String()))
+		return true;
+	copy.SetAt(0, char(ToLowerByte(uint8(copy.At(0)))));
+	return AllCapsLookup(copy.String());
+}
+
+// A hyphenated word whose parts are each a word, or a number ("well-known",
+// "state-of-the-art", "3-year-old").
+bool IsCompoundOfWords(const char* text)
+{
+	const char* hyphen = strchr(text, '-');
+	if (hyphen == nullptr || hyphen == text)
+		return false;
+	for (const char* part = text;;) {
+		const char* end = strchr(part, '-');
+		size_t length = end != nullptr ? size_t(end - part) : strlen(part);
+		if (length == 0 || length > WordText::kMaxLength)
+			return false;
+		WordText word;
+		word.Assign(part, length);
+		bool number = strspn(word.String(), "0123456789") == length;
+		if (!number && !FoundInAnyCase(word.String()))
+			return false;
+		if (end == nullptr)
+			return true;
+		part = end + 1;
+	}
+}
+
+// An accented word that the dictionary holds without its accents
+// ("na\x95ve" as "naive").
+bool FoundWithoutAccents(const char* text)
+{
+	WordText plain(text);
+	bool changed = false;
+	for (size_t i = 0; i < plain.Length(); i++) {
+		uint8 b = uint8(plain.At(i));
+		if (BaseLetterByte(b) != b) {
+			plain.SetAt(i, char(BaseLetterByte(b)));
+			changed = true;
+		}
+	}
+	return changed && FoundInAnyCase(plain.String());
 }
 
 void UpperFirst(char* text)
@@ -158,11 +248,11 @@ bool AllCapsLookup(const char* text)
 	if (length < 2 || length > kMaxCheckedLength)
 		return false;
 	uint8 second = uint8(text[1]);
-	if (!IsUpperAscii(second) && second != '\'')
+	if (!IsUpperAscii(second) && second != '\'' && second != kCurlyApostrophe)
 		return false;
 	for (size_t i = 1; i < length; i++) {
 		uint8 b = uint8(text[i]);
-		if (!IsUpperAscii(b) && !IsDigit(b) && b != '\'' && b != '.' && b != '-' && b != 0xCA)
+		if (!IsUpperAscii(b) && !IsDigit(b) && b != '\'' && b != kCurlyApostrophe && b != '.' && b != '-' && b != 0xCA)
 			return false;
 	}
 	WordText copy(text);
@@ -218,6 +308,11 @@ bool CheckWord(char* text)
 		if (!IsStrippedMark(uint8(text[length - 1])))
 			break;
 		text[--length] = '\0';
+	}
+	if (length > 0 && (IsCompoundOfWords(text) || FoundWithoutAccents(text))) {
+		properNounFound = false;
+		DictLastFound = true;
+		return false;
 	}
 	return NotNumber(text);
 }

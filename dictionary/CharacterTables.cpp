@@ -88,6 +88,26 @@ uint8 ToLowerByte(uint8 b)
 	return sCaseMaps.lower[b];
 }
 
+uint8 BaseLetterByte(uint8 b)
+{
+	// Mac Roman 0x80-0x9F, then the accented capitals above 0xAF.
+	static const char kLow[] = "AACENOUaaaaaaceeeeiiiinooooouuuu";
+	if (b >= 0x80 && b <= 0x9F)
+		return uint8(kLow[b - 0x80]);
+	switch (b) {
+	case 0xAF: return 'O';
+	case 0xBF: return 'o';
+	case 0xCB: case 0xCC: case 0xE5: case 0xE7: return 'A';
+	case 0xCD: case 0xEE: case 0xEF: case 0xF1: return 'O';
+	case 0xD8: return 'y';
+	case 0xD9: return 'Y';
+	case 0xE6: case 0xE8: case 0xE9: return 'E';
+	case 0xEA: case 0xEB: case 0xEC: case 0xED: return 'I';
+	case 0xF2: case 0xF3: case 0xF4: return 'U';
+	default: return b;
+	}
+}
+
 bool AreCasePartners(uint8 a, uint8 b)
 {
 	return a != b && (sCaseMaps.upper[a] == b || sCaseMaps.lower[a] == b);

@@ -32,6 +32,10 @@ bool AreCasePartners(uint8 a, uint8 b);
 // the upper-case members of the Mac Roman pairs).
 bool IsUpperWithPartner(uint8 b);
 
+// The letter without its accent for the accented letters of Mac Roman
+// (0x8E e-acute -> 'e', 0x80 A-diaeresis -> 'A'); every other byte as it is.
+uint8 BaseLetterByte(uint8 b);
+
 // The word comparison of dictionaries whose language is not 1: negative
 // when a sorts before b, 0 only for equal strings. A total order: the bytes
 // by the weight of their upper-case form (bytes without a weight first,

@@ -11,51 +11,54 @@
 
 namespace {
 
+void ResetChecking()
+{
+	ReleaseItemTable();
+	options = OptionFlags();
+	capitalFlag = 0;
+	readingChunk = 0;
+}
+
+// The problems of a chunk of blocks, in the order the pass leaves them:
+// "block:text as written" plus S (spelling), P (proper noun), R
+// (repeated), K (capitalize), X (a punctuation finding).
+std::vector<std::string> Problems(const std::vector<std::string>& blocks)
+{
+	BAutolock lock(DictStoreLock);
+	ReleaseItemTable();
+	int16 number = 1;
+	for (const std::string& text : blocks)
+		EXPECT_TRUE(ExtractBlockWords(BlockCopy(text), number++));
+	SpellingPass();
+	EXPECT_EQ(itemCount, 0);
+	EXPECT_EQ(keptBlockCount, 0);
+	std::vector<std::string> problems;
+	for (int16 i = 0; i < checkRun.problemCount; i++) {
+		const WordItem& item = itemTable[i];
+		const std::string& text = blocks[size_t(ItemBlock(item) - 1)];
+		size_t start = text.size() - size_t(item.startDistance);
+		size_t end = text.size() - size_t(item.endDistance);
+		std::string s = std::to_string(ItemBlock(item)) + ":" + text.substr(start, end - start) + "/";
+		if (item.kinds & KIND_SPELLING)
+			s += 'S';
+		if (item.kinds & KIND_PROPER_NOUN)
+			s += 'P';
+		if (item.offset & ITEM_REPEATED)
+			s += 'R';
+		if (item.kinds & KIND_CAPITALIZE)
+			s += 'K';
+		if (item.kinds & 0xDC)
+			s += 'X';
+		EXPECT_TRUE(item.flags & ITEM_PROBLEM) << s;
+		problems.push_back(s);
+	}
+	return problems;
+}
+
 class SpellingPassTest : public testing::Test {
 protected:
 	void SetUp() override { options = OptionFlags(); }
-	void TearDown() override
-	{
-		ReleaseItemTable();
-		options = OptionFlags();
-		capitalFlag = 0;
-	}
-
-	// The problems of a chunk of blocks, in the order the pass leaves them:
-	// "block:text as written" plus S (spelling), P (proper noun), R
-	// (repeated), K (capitalize), X (a punctuation finding).
-	std::vector<std::string> Problems(const std::vector<std::string>& blocks)
-	{
-		BAutolock lock(DictStoreLock);
-		ReleaseItemTable();
-		int16 number = 1;
-		for (const std::string& text : blocks)
-			EXPECT_TRUE(ExtractBlockWords(BlockCopy(text), number++));
-		SpellingPass();
-		EXPECT_EQ(itemCount, 0);
-		EXPECT_EQ(keptBlockCount, 0);
-		std::vector<std::string> problems;
-		for (int16 i = 0; i < checkRun.problemCount; i++) {
-			const WordItem& item = itemTable[i];
-			const std::string& text = blocks[size_t(ItemBlock(item) - 1)];
-			size_t start = text.size() - size_t(item.startDistance);
-			size_t end = text.size() - size_t(item.endDistance);
-			std::string s = std::to_string(ItemBlock(item)) + ":" + text.substr(start, end - start) + "/";
-			if (item.kinds & KIND_SPELLING)
-				s += 'S';
-			if (item.kinds & KIND_PROPER_NOUN)
-				s += 'P';
-			if (item.offset & ITEM_REPEATED)
-				s += 'R';
-			if (item.kinds & KIND_CAPITALIZE)
-				s += 'K';
-			if (item.kinds & 0xDC)
-				s += 'X';
-			EXPECT_TRUE(item.flags & ITEM_PROBLEM) << s;
-			problems.push_back(s);
-		}
-		return problems;
-	}
+	void TearDown() override { ResetChecking(); }
 
 	FixtureDictionary dictionary;
 };
@@ -142,3 +145,42 @@ TEST_F(SpellingPassTest, SameWord)
 }
 
 } // namespace
+
+// Words of real text: the typographic apostrophe, closing quotes, hyphenated
+// compounds and accents the word list leaves out.
+class RealTextTest : public testing::Test {
+protected:
+	void TearDown() override { ResetChecking(); }
+
+	FixtureDictionary dictionary {{"don't", "O'Brien", "rock\xD5n", "students", "student's", "quoted", "well",
+		"known", "e", "mail", "state", "of", "the", "art", "naive", "cafe", "resume", "roll", "and"}};
+};
+
+TEST_F(RealTextTest, WordsOfRealTextAreNotQuestioned)
+{
+	struct Case {
+		const char* text; // Mac Roman
+		bool checkHyph;
+		std::vector<std::string> problems;
+	};
+	const Case cases[] = {
+		{"The don\xD5t and O\xD5" "Brien and DON\xD5T", false, {}},
+		{"The rock'n and rock\xD5n and roll", false, {}},
+		{"The students' and students\xD5 and student\xD5s", false, {}},
+		{"The \xD4quoted\xD5 and 'quoted' and \xD2quoted\xD3", false, {}},
+		{"The well-known and e-mail and state-of-the-art and 3-known", false, {}},
+		{"The wel-known and teh-art and known-", false, {"1:wel-known/S", "1:teh-art/S", "1:known-/S"}},
+		{"The wel-known", true, {"1:wel/S"}},
+		{"The na\x95ve and caf\x8E and r\x8Esum\x8E and NA\xECVE", false, {}},
+		{"The n\x8Eive", false, {"1:n\x8Eive/S"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		for (uint8 reading : {0, 1}) {
+			options = OptionFlags();
+			options.CheckHyph = c.checkHyph ? 1 : 0;
+			readingChunk = reading;
+			EXPECT_EQ(Problems({c.text}), c.problems);
+		}
+	}
+}
