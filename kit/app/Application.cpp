@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/app/Message.h"
+#include "kit/app/ProcessTransport.h"
 #include "kit/app/TokenSpace.h"
 #include "kit/storage/EntryRef.h"
 
@@ -85,6 +86,9 @@ BApplication::BApplication(const char* signature, status_t* error)
 	if (fInitStatus == B_OK) {
 		be_app = this;
 		be_app_messenger = BMessenger(nullptr, this);
+		// Other processes find the application in the roster; without it
+		// the application runs on, unreachable from them.
+		StartProcessLink(fSignature.c_str(), Token(), B_SINGLE_LAUNCH);
 	}
 	if (error != nullptr)
 		*error = fInitStatus;
@@ -93,6 +97,7 @@ BApplication::BApplication(const char* signature, status_t* error)
 BApplication::~BApplication()
 {
 	if (be_app == this) {
+		StopProcessLink();
 		be_app = nullptr;
 		be_app_messenger = BMessenger();
 	}

@@ -16,6 +16,10 @@
 // arguments are read from /proc/self/cmdline unless SetCommandLineArgs gave
 // others.
 //
+// While it exists the application is in the user's roster of running
+// applications, and messengers of other processes reach its loopers
+// (ProcessTransport.h).
+//
 // Hooks run on the application's thread with the application locked.
 
 #include <atomic>

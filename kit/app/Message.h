@@ -242,6 +242,7 @@ private:
 	friend class BLooper;
 	friend class BApplication;
 	friend struct MessageReader; // the flattened-form reader in Message.cpp
+	friend class ProcessTransport; // carries the delivery block to other processes
 
 	// One name and its items. Fixed-size items lie back to back in `fixedData`
 	// (itemSize bytes each); variable-size items are one string each.

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <memory>
+#include <strings.h>
 #include <unistd.h>
 
 #include "kit/app/Handler.h"
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
 #include "kit/app/RemoteTransport.h"
+#include "kit/app/Roster.h"
 #include "kit/app/TokenSpace.h"
 #include "kit/support/ByteOrder.h"
 
@@ -74,6 +76,25 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 	} else {
 		status = B_BAD_VALUE;
 	}
+	if (result != nullptr)
+		*result = status;
+}
+
+BMessenger::BMessenger(const char* signature, int32 team, status_t* result)
+{
+	status_t status = B_BAD_VALUE;
+	app_info info;
+	if (team >= 0) {
+		status = be_roster->GetRunningAppInfo(team, &info);
+		if (status == B_OK && signature != nullptr && strcasecmp(signature, info.signature) != 0)
+			status = B_BAD_TEAM_ID;
+	} else if (signature != nullptr) {
+		status = be_roster->GetAppInfo(signature, &info);
+	}
+	if (status == B_OK)
+		SetTo(info.team, info.port, -1, true);
+	else if (status != B_BAD_VALUE)
+		status = B_BAD_TEAM_ID;
 	if (result != nullptr)
 		*result = status;
 }

@@ -34,6 +34,11 @@ public:
 	// null), B_BAD_HANDLER (the handler is in no looper) or B_MISMATCHED_VALUES
 	// (it is in another looper than `looper`).
 	BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
+	// A messenger to the running application of `signature` (any, when
+	// null) with process id `team` (any, when negative), found in the
+	// roster. `result`: B_OK, B_BAD_VALUE (neither given) or
+	// B_BAD_TEAM_ID (no such application runs).
+	BMessenger(const char* signature, int32 team, status_t* result = nullptr);
 	BMessenger(const BMessenger& other) = default;
 	BMessenger& operator=(const BMessenger& other) = default;
 	~BMessenger();

@@ -1,8 +1,8 @@
 #pragma once
 
 // app_info describes a running application; BRoster answers questions about
-// running applications. For now only this process's own application is
-// known (be_app): asking about any other gives B_ERROR.
+// running applications: this process's own (be_app) and those of the user's
+// roster (RosterFolder.h), which lists every running kit application.
 
 #include "kit/kernel/OS.h"
 #include "kit/storage/EntryRef.h"
@@ -41,6 +41,8 @@ public:
 	// has that signature (case does not matter) or team.
 	status_t GetAppInfo(const char* signature, app_info* info) const;
 	status_t GetRunningAppInfo(team_id team, app_info* info) const;
+	// The running application whose executable is `ref`.
+	status_t GetAppInfo(const entry_ref* ref, app_info* info) const;
 
 	// Starts the application of `mimeType` with `argc` arguments, without
 	// waiting for it; its process id goes to *appTeam (when given). Known:
@@ -51,8 +53,19 @@ public:
 	// shell. B_BAD_VALUE for a missing or refused argument,
 	// B_LAUNCH_FAILED_APP_NOT_FOUND for an unknown signature,
 	// B_LAUNCH_FAILED_EXECUTABLE when the program cannot be started.
+	//
+	// Any other signature is a kit application: when one runs already, its
+	// process id goes to *appTeam and the result is B_ALREADY_RUNNING;
+	// otherwise the executable it last ran from is started with the
+	// arguments, and Launch returns once the new process is in the roster
+	// (B_LAUNCH_FAILED when it ends or takes longer than kLaunchBound).
 	status_t Launch(const char* mimeType, int argc, const char* const* args, team_id* appTeam = nullptr) const;
+	// The same for the application in the executable `ref`.
+	status_t Launch(const entry_ref* ref, int argc, const char* const* args, team_id* appTeam = nullptr) const;
 };
+
+// How long Launch waits for a started application to join the roster.
+inline constexpr bigtime_t kLaunchBound = 10000000;
 
 // The signature of the system's web browser.
 inline constexpr const char* kBrowserSignature = "application/x-vnd.Be-NPOS";

@@ -8,6 +8,9 @@ set(KIT_APP_SOURCES
   app/MessageDelivery.cpp
   app/MessageFilter.cpp
   app/Messenger.cpp
+  app/ProcessTransport.cpp
   app/ProgramAlert.cpp
+  app/RosterFolder.cpp
   app/Roster.cpp
+  app/SocketFrame.cpp
   app/TokenSpace.cpp)

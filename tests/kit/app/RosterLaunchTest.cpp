@@ -123,7 +123,7 @@ TEST_F(RosterLaunchTest, OtherAddressesAndSignaturesAreRefused)
 	const char* two[] = {address, address};
 	EXPECT_EQ(be_roster->Launch(kBrowserSignature, 2, two), B_BAD_VALUE);
 	EXPECT_EQ(be_roster->Launch(kBrowserSignature, 1, nullptr), B_BAD_VALUE);
-	EXPECT_EQ(be_roster->Launch(nullptr, 1, &address), B_BAD_VALUE);
+	EXPECT_EQ(be_roster->Launch(static_cast<const char*>(nullptr), 1, &address), B_BAD_VALUE);
 	EXPECT_EQ(be_roster->Launch("application/x-vnd.Other", 1, &address), B_LAUNCH_FAILED_APP_NOT_FOUND);
 	setenv("BROWSER", (fFolder + "/missing").c_str(), 1);
 	EXPECT_EQ(be_roster->Launch(kBrowserSignature, 1, &address), B_LAUNCH_FAILED_EXECUTABLE);
