@@ -12,7 +12,6 @@
 #include "app/Settings.h"
 #include "app/StatusWindow.h"
 #include "app/TextSources.h"
-#include "app/TextportStandIns.h"
 #include "checking/CheckRun.h"
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
@@ -28,6 +27,8 @@
 #include "kit/support/MacRoman.h"
 #include "prefs/PrefRecovery.h"
 #include "prefs/Prefs.h"
+#include "textport/TextportServer.h"
+#include "textport/TextportSession.h"
 
 namespace {
 

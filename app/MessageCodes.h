@@ -4,11 +4,9 @@
 // with the first character in the most significant byte.
 
 #include "kit/support/SupportDefs.h"
+#include "textport/TextportProtocol.h" // MSG_TEXTPORT_BATCH, _ABORT, _ENDED
 
 enum : uint32 {
-	MSG_TEXTPORT_BATCH = FourCC("Btch"), // client -> application: "Index", "Target"...
-	MSG_TEXTPORT_ABORT = FourCC("TPAb"), // client -> application
-	MSG_TEXTPORT_ENDED = FourCC("TPtp"), // session -> the client's reply address
 	MSG_STOP = FourCC("Stop"), // spelling dialog (Done) -> application
 	MSG_DIALOG_CLOSED = FourCC("AUDy"), // spelling dialog, asked to quit -> application
 	MSG_STATUS = FourCC("Stat"), // -> status window: "statmsg"

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "app/LexiquetteApp.h"
-#include "app/TextportStandIns.h"
 #include "checking/ApplyReplacement.h"
 #include "checking/BlockText.h"
 #include "checking/CheckRun.h"
@@ -26,6 +25,7 @@
 #include "kit/app/ProgramAlert.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/Autolock.h"
+#include "textport/TextportSession.h"
 
 int16 fileHandle = 0;
 std::string temporaryPath;

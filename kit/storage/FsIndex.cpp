@@ -1,8 +1,10 @@
 #include "kit/storage/FsIndex.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -225,3 +227,24 @@ void NoteIndexedAttribute(dev_t device, const char* name, const std::string& pat
 }
 
 } // namespace storage_private
+
+std::vector<dev_t> fs_indexed_devices()
+{
+	std::vector<dev_t> devices;
+	char base[B_PATH_NAME_LENGTH];
+	if (find_directory(B_USER_DATA_DIRECTORY, 0, false, base, sizeof(base)) != B_OK)
+		return devices;
+	const std::string folder = std::string(base) + "/lexiquette-kit/indices";
+	DIR* dir = opendir(folder.c_str());
+	if (dir == nullptr)
+		return devices;
+	while (dirent* item = readdir(dir)) {
+		const std::string name = item->d_name;
+		if (name.empty() || name.size() > 20 || name.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		devices.push_back(dev_t(std::stoull(name)));
+	}
+	closedir(dir);
+	std::sort(devices.begin(), devices.end());
+	return devices;
+}

@@ -44,6 +44,10 @@ status_t fs_stat_index(dev_t device, const char* name, index_info* info);
 // index saw them being given it; B_ENTRY_NOT_FOUND without the index.
 status_t fs_query_index(dev_t device, const char* name, std::vector<std::string>* paths);
 
+// The devices that have at least one index of the user's, in increasing
+// order: the volumes a query over all volumes looks at.
+std::vector<dev_t> fs_indexed_devices();
+
 // The device of the file system holding `path`, or a negative status
 // (test with `int64(result) < 0`).
 dev_t dev_for_path(const char* path);

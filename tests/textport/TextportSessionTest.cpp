@@ -1,0 +1,309 @@
+// Textport sessions against a client inside the test process: the blocks
+// of a batch, the positions of replacements and highlights counted in the
+// client's bytes from the end of its text, a client that refuses
+// highlights, withdraws, quits, or never answers.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/LexiquetteApp.h"
+#include "checking/BlockText.h"
+#include "checking/CheckRun.h"
+#include "checking/OptionFlags.h"
+#include "checking/ProblemPresenter.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
+#include "kit/app/Message.h"
+#include "kit/app/MessageFilter.h"
+#include "tests/support/TempDictionary.h"
+#include "tests/textport/ScriptedTextClient.h"
+#include "textport/TextportProtocol.h"
+#include "textport/TextportSession.h"
+
+namespace {
+
+char sProgramName[] = "lexiquette";
+char* sArgv[] = {sProgramName, nullptr};
+
+// What the presenter does with each problem: a word found in sReplacements
+// is replaced by its entry, any other skipped; while the client takes
+// highlights the word is highlighted first, as the spelling dialog does.
+// sOnFirstProblem, when set, runs instead at the first problem.
+std::map<std::string, std::string> sReplacements;
+std::vector<std::string> sQuestions;
+std::function<void()> sOnFirstProblem;
+
+void AnswerProblem(const ProblemDecision& decision)
+{
+	sQuestions.emplace_back(decision.question.String(), decision.question.Length());
+	TextportSession* session = CurrentTextportSession();
+	if (session != nullptr && clientCanHighlight)
+		session->HighlightInClient(currentBlockText + decision.start, currentBlockText + decision.end, currentBlockText);
+	if (sQuestions.size() == 1 && sOnFirstProblem) {
+		sOnFirstProblem();
+		return;
+	}
+	const auto found = sReplacements.find(sQuestions.back());
+	checkRun.chosenReplacement = found != sReplacements.end() ? found->second.c_str() : nullptr;
+	checkRun.waitingForUser = 0;
+}
+
+// Ends the application's loop once a session has come and gone and the run
+// is back at rest.
+std::atomic<bool> sSessionSeen{false};
+
+filter_result QuitWhenTheRunRests(BMessage*, BHandler**, BMessageFilter*)
+{
+	LexiquetteApp* app = GetLexiquetteApp();
+	if (app == nullptr)
+		return B_DISPATCH_MESSAGE;
+	if (app->Session() != nullptr)
+		sSessionSeen = true;
+	else if (sSessionSeen && app->GetRunState() == 0) {
+		sSessionSeen = false;
+		app->PostMessage(B_QUIT_REQUESTED);
+	}
+	return B_DISPATCH_MESSAGE;
+}
+
+class TextportSessionTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(folder.Path().empty());
+		setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+		setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+		ASSERT_TRUE(BuildTestDictionary(folder.PathOf("Test.lxqd"),
+			{"a", "au", "cat", "end", "lait", "mat", "on", "sat", "the", "word"}));
+		SetDictProgramFolder(folder.Path().c_str());
+		checkRun.source = DocSource(0);
+		checkRun.stopRequested = 0;
+		checkRun.waitingForUser = 0;
+		checkRun.documentFinished = 0;
+		checkRun.documentModified = 0;
+		BApplication::SetCommandLineArgs(1, sArgv);
+		app = new LexiquetteApp(kAppSignature);
+		ASSERT_EQ(app->InitStatus(), 0);
+		sReplacements.clear();
+		sQuestions.clear();
+		sOnFirstProblem = nullptr;
+		previousHook = SetProblemShowHook(AnswerProblem);
+	}
+
+	void TearDown() override
+	{
+		SetProblemShowHook(previousHook);
+		SetTextportReplyBound(kTextportReplyBound);
+		if (client != nullptr && client->Lock())
+			client->Quit();
+		delete app;
+		BApplication::SetCommandLineArgs(0, nullptr);
+		options = OptionFlags();
+		DictClose();
+		SetDictProgramFolder(nullptr);
+		unsetenv("XDG_CONFIG_HOME");
+		unsetenv("XDG_DATA_HOME");
+	}
+
+	void StartClient(const std::vector<std::string>& texts,
+		ScriptedTextClient::Behaviour behaviour = ScriptedTextClient::ANSWER)
+	{
+		client = new ScriptedTextClient(behaviour);
+		for (const std::string& text : texts)
+			targets.push_back(BMessenger(client->AddText(text)));
+		client->Run();
+	}
+
+	BMessage Batch()
+	{
+		BMessage batch(MSG_TEXTPORT_BATCH);
+		batch.AddInt32("Index", 0);
+		for (const BMessenger& target : targets)
+			batch.AddMessenger("Target", target);
+		return batch;
+	}
+
+	// Sends the batch to the application as a client does and runs the
+	// application's loop until the session is over and the run rests.
+	void RunSession()
+	{
+		BMessage batch = Batch();
+		ASSERT_EQ(be_app_messenger.SendMessage(&batch, BMessenger(client)), B_OK);
+		app->AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, QuitWhenTheRunRests));
+		std::mutex mutex;
+		std::condition_variable done;
+		bool returned = false;
+		bool timedOut = false;
+		std::thread watchdog([&] {
+			std::unique_lock<std::mutex> lock(mutex);
+			if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+				timedOut = true;
+				lock.unlock();
+				app->Quit();
+			}
+		});
+		app->Run();
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			returned = true;
+		}
+		done.notify_all();
+		watchdog.join();
+		EXPECT_FALSE(timedOut) << "the session did not end";
+		EXPECT_EQ(app->GetRunState(), 0);
+	}
+
+	std::vector<std::string> Requests(const std::string& prefix)
+	{
+		std::vector<std::string> found;
+		for (const std::string& line : client->Log()) {
+			if (line.compare(0, prefix.size(), prefix) == 0)
+				found.push_back(line);
+		}
+		return found;
+	}
+
+	TempFolder folder{"lxq-textport"};
+	AlertCapture alerts;
+	LexiquetteApp* app = nullptr;
+	problem_show_hook previousHook = nullptr;
+	ScriptedTextClient* client = nullptr;
+	std::vector<BMessenger> targets;
+};
+
+TEST_F(TextportSessionTest, BatchOfThreeTargetsIsThreeBlocks)
+{
+	StartClient({"one", "two words", "three"});
+	BMessage batch = Batch();
+	TextportSession session(&batch);
+	ASSERT_EQ(session.status, 0);
+	EXPECT_EQ(checkRun.source, SOURCE_TEXTPORT);
+	EXPECT_EQ(app->GetRunState(), 1);
+	const std::vector<std::string> texts = {"one", "two words", "three"};
+	for (int16 block = 1; block <= 3; block++) {
+		ASSERT_EQ(session.GetBlock(block), 1);
+		EXPECT_EQ(std::string(currentBlockText), texts[size_t(block - 1)]);
+		// Fetching the last block finishes the document.
+		EXPECT_EQ(checkRun.documentFinished, block == 3 ? 1 : 0) << block;
+	}
+	checkRun.documentFinished = 0;
+	EXPECT_EQ(session.GetBlock(4), -1);
+	EXPECT_EQ(checkRun.documentFinished, 1);
+	EXPECT_EQ(Requests("get"), (std::vector<std::string>{"get Size", "get Text 0 3", "get Size", "get Text 0 9",
+								  "get Size", "get Text 0 5"}));
+}
+
+TEST_F(TextportSessionTest, ReplacementAndHighlightCountFromTheEnd)
+{
+	// A 5-byte word at offset 10 of a 40-byte text becomes 7 bytes long.
+	const std::string text = "0123456789wrongabcdefghijklmnopqrstuvwxy";
+	ASSERT_EQ(text.size(), 40u);
+	StartClient({text, "word at zero"});
+	BMessage batch = Batch();
+	TextportSession session(&batch);
+	ASSERT_EQ(session.GetBlock(1), 1);
+	session.ReplaceInClient("correct", currentBlockText + 10, 5);
+	EXPECT_EQ(Requests("set"),
+		(std::vector<std::string>{"set Text 30 5", "set BackgroundHilite 0 0 off", "set Text 25 7 \"correct\""}));
+	EXPECT_EQ(currentBlockLength, 42);
+	EXPECT_EQ(std::string(currentBlockText), "0123456789correctabcdefghijklmnopqrstuvwxy");
+	EXPECT_EQ(client->Text(0), currentBlockText);
+
+	// A 4-byte word at offset 0 of a 12-byte text.
+	ASSERT_EQ(session.GetBlock(2), 1);
+	session.HighlightInClient(currentBlockText, currentBlockText + 4, currentBlockText);
+	const std::vector<std::string> set = Requests("set");
+	ASSERT_EQ(set.size(), 5u);
+	EXPECT_EQ(set[3], "set BackgroundHilite 0 0 off");
+	EXPECT_EQ(set[4], "set BackgroundHilite 12 4 on");
+	EXPECT_TRUE(clientCanHighlight);
+}
+
+TEST_F(TextportSessionTest, WordsAfterForeignAndMultiByteCharactersAreReplacedInTheClientsBytes)
+{
+	// Accented letters (two bytes in the client, one in the engine), an emoji
+	// the engine cannot hold, and a text far longer than 32,767 bytes with
+	// the word near its start.
+	std::string longText = "Teh";
+	while (longText.size() < 40000)
+		longText += " cat sat on the mat";
+	StartClient({"Caf\xC3\xA9 au lait, teh end.", "\xF0\x9F\x98\x80 teh cat", longText});
+	sReplacements = {{"teh", "the"}, {"Teh", "The"}, {"Caf\x8E", "Caf\x8E"}};
+	RunSession();
+	EXPECT_EQ(client->Text(0), "Caf\xC3\xA9 au lait, the end.");
+	EXPECT_EQ(client->Text(1), "\xF0\x9F\x98\x80 the cat");
+	EXPECT_EQ(client->Text(2), "The" + longText.substr(3));
+	// The word after the emoji lies 7 client bytes before the end.
+	const std::vector<std::string> log = client->Log();
+	EXPECT_NE(std::find(log.begin(), log.end(), "set Text 7 3"), log.end());
+	EXPECT_NE(std::find(log.begin(), log.end(), "set Text " + std::to_string(longText.size()) + " 3"), log.end());
+	EXPECT_EQ(Requests("TPtp").size(), 1u);
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+TEST_F(TextportSessionTest, ClientThatRefusesHighlightsIsAskedOnce)
+{
+	StartClient({"teh cat sat on teh mat"}, ScriptedTextClient::REFUSE_HIGHLIGHTS);
+	sReplacements = {{"teh", "the"}};
+	RunSession();
+	EXPECT_FALSE(clientCanHighlight);
+	EXPECT_EQ(client->Text(0), "the cat sat on the mat");
+	// One highlight asked for; every replacement still removes the highlight.
+	EXPECT_EQ(Requests("set BackgroundHilite").size() - Requests("set BackgroundHilite 0 0 off").size(), 1u);
+	EXPECT_EQ(Requests("set BackgroundHilite 0 0 off").size(), 1u + 2u);
+}
+
+TEST_F(TextportSessionTest, WithdrawnRequestEndsTheSessionAtOnce)
+{
+	StartClient({"teh cat sat on teh mat"});
+	sOnFirstProblem = [] { be_app_messenger.SendMessage(MSG_TEXTPORT_ABORT); };
+	RunSession();
+	ASSERT_TRUE(client->WaitForEnd());
+	// Nothing was asked of the client after it withdrew, and the second
+	// word was never shown.
+	const std::vector<std::string> log = client->Log();
+	ASSERT_FALSE(log.empty());
+	EXPECT_EQ(log.back(), "TPtp");
+	EXPECT_EQ(sQuestions.size(), 1u);
+	EXPECT_EQ(client->Text(0), "teh cat sat on teh mat");
+	EXPECT_EQ(app->Session(), nullptr);
+}
+
+TEST_F(TextportSessionTest, ClientThatQuitsEndsTheSession)
+{
+	StartClient({"teh cat sat on teh mat"});
+	sReplacements = {{"teh", "the"}};
+	sOnFirstProblem = [this] {
+		ASSERT_TRUE(client->Lock());
+		client->Quit();
+		client = nullptr;
+		checkRun.chosenReplacement = "the";
+		checkRun.waitingForUser = 0;
+	};
+	RunSession();
+	EXPECT_EQ(sQuestions.size(), 1u);
+	ASSERT_EQ(CapturedAlerts().size(), 1u);
+	EXPECT_NE(CapturedAlerts()[0].find("has quit"), std::string::npos) << CapturedAlerts()[0];
+}
+
+TEST_F(TextportSessionTest, ClientThatNeverAnswersEndsTheSessionWithinTheBound)
+{
+	SetTextportReplyBound(200000);
+	StartClient({"teh cat"}, ScriptedTextClient::NEVER_ANSWER);
+	RunSession();
+	EXPECT_TRUE(sQuestions.empty());
+	ASSERT_EQ(CapturedAlerts().size(), 1u);
+	EXPECT_EQ(CapturedAlerts()[0], "\"textport_tests\" did not answer, so the check of its text has ended.");
+	// Only the first request went, and the client is told the session ended.
+	EXPECT_EQ(client->Log(), (std::vector<std::string>{"Size", "TPtp"}));
+}
+
+} // namespace
