@@ -9,8 +9,10 @@ build_pkgs=(build-essential cmake pkg-config libxcb1-dev libxcb-xfixes0-dev libx
   libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
 # The word list the bundled dictionary is made from.
 run_pkgs=(wamerican-large)
-# GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, and Emacs to drive lxq pipe.
-test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox)
+# GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, Emacs to drive lxq pipe, and
+# what the install test validates and packages with.
+test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox desktop-file-utils appstream groff-base file
+  libxml2-utils inotify-tools dpkg-dev)
 # clang's sanitizer and libFuzzer runtimes for the fuzz build.
 ci_pkgs=(clang libclang-rt-14-dev)
 # Google Benchmark for bench/.
