@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -335,4 +338,39 @@ TEST_F(DictViewTest, ClicksSelectAndDoubleClicksInvoke)
 	auto notices = fWindow->TakeNotices();
 	ASSERT_FALSE(notices.empty());
 	EXPECT_FALSE(notices.back().isSelected);
+}
+
+// Another thread uses the store and lists while the window pages: the
+// window's lock is always taken before DictStoreLock, so neither waits for
+// the other for ever.
+TEST_F(DictViewTest, ListingFromAnotherThreadWhileThePagesTurn)
+{
+	auto other = std::async(std::launch::async, [] {
+		int32 rounds = 0;
+		for (; rounds < 100; rounds++) {
+			{
+				BAutolock lock(DictStoreLock);
+				int32 pos;
+				DictLookup("cat", pos);
+				PostDictLookup("cat", 0); // posting never waits for the window
+			}
+			listDictionaryAt(rounds % 2 == 0 ? "apple" : ">", 0);
+		}
+		return rounds;
+	});
+	BRect horizontal = fDriver.WindowFrameOf(fDriver.FindView(fWindow, "HorzScroll"));
+	const BPoint right(horizontal.right - 4, horizontal.top + 6);
+	const BPoint down = VerticalBar(-4);
+	for (int i = 0; i < 50; i++) {
+		if (!fDriver.Click(fWindow, right) || !fDriver.Click(fWindow, down)) {
+			ADD_FAILURE() << "the window did not answer a click";
+			break;
+		}
+	}
+	if (other.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+		ADD_FAILURE() << "the other thread is blocked: the locks were taken in both orders";
+		std::abort(); // nothing can be cleaned up behind a deadlock
+	}
+	EXPECT_EQ(other.get(), 100);
+	EXPECT_TRUE(fDriver.Sync(fWindow));
 }
