@@ -1,8 +1,9 @@
 #pragma once
 
-// The dictionary view's two scroll bars. They scroll no view: each turns
-// its new value into a lookup request (DictListing.h), and the listing sets
-// both bars again when the new words are shown.
+// The dictionary view's two scroll bars. They scroll no view (the
+// DictView is their target only for the mouse wheel): each turns its new
+// value into a lookup request (DictListing.h), and the listing sets both
+// bars again when the new words are shown.
 //
 // The vertical bar moves through the words of the first shown word's page:
 // its value is that word's index in the page, its logical range 0 to the

@@ -15,11 +15,13 @@ constexpr float kBar = 14;
 DictView::DictView(BRect frame, const char* name)
 	: BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
 {
+	// The bars name this view as their target only so that the mouse wheel
+	// over the rows turns them; they never scroll it.
 	BRect b = Bounds();
 	vertScroll = new DictVertScroll(this, BRect(b.right - kBar, b.top, b.right, b.bottom - kBar), "VertScroll",
-		nullptr, 0, 100, B_VERTICAL);
+		this, 0, 100, B_VERTICAL);
 	horzScroll = new DictHorzScroll(this, BRect(b.left, b.bottom - kBar, b.right - kBar, b.bottom), "HorzScroll",
-		nullptr, 0, 100, B_HORIZONTAL);
+		this, 0, 100, B_HORIZONTAL);
 	list = new DictList(BRect(b.left + 1, b.top + 1, b.right - kBar, b.bottom - kBar), "ListView");
 	AddChild(vertScroll);
 	AddChild(horzScroll);

@@ -273,6 +273,11 @@ TEST_F(DictViewTest, ScrollBarsStepThroughAPageAndFromPageToPage)
 	ASSERT_EQ(notices.size(), 1u);
 	EXPECT_FALSE(notices[0].isSelected);
 
+	// The wheel over the rows turns the vertical bar, three words a notch.
+	Request("");
+	ASSERT_TRUE(fDriver.Wheel(fWindow, RowPoint(3), 1));
+	EXPECT_EQ(FirstRow(), fWords[3]);
+
 	// The horizontal arrows go to the first word of the next page.
 	BRect horizontal = fDriver.WindowFrameOf(fDriver.FindView(fWindow, "HorzScroll"));
 	ASSERT_TRUE(fDriver.Click(fWindow, BPoint(horizontal.right - 4, horizontal.top + 6)));
