@@ -8,6 +8,7 @@
 #include "app/AboutDialog.h"
 #include "app/DeathException.h"
 #include "app/DialogStandIns.h"
+#include "dialog/AskUserWindow.h"
 #include "app/MessageCodes.h"
 #include "app/Settings.h"
 #include "app/StatusWindow.h"
@@ -407,12 +408,18 @@ void LexiquetteApp::SetDialogWindow(AskUserWindow* window)
 
 bool LexiquetteApp::PostToDialogWindow(uint32 what)
 {
+	BMessage message(what);
+	return PostToDialogWindow(&message);
+}
+
+bool LexiquetteApp::PostToDialogWindow(BMessage* message)
+{
 	BMessenger messenger;
 	{
 		std::lock_guard<std::mutex> lock(dialogLock);
 		messenger = dialogMessenger;
 	}
-	return messenger.IsValid() && messenger.SendMessage(what) == B_OK;
+	return messenger.IsValid() && messenger.SendMessage(message) == B_OK;
 }
 
 int16 LexiquetteApp::ReadBlock(int16 block)

@@ -74,6 +74,7 @@ public:
 	AskUserWindow* DialogWindow() const { return dialogWindow; }
 	// Posts `what` to the spelling dialog if there is one; false otherwise.
 	bool PostToDialogWindow(uint32 what);
+	bool PostToDialogWindow(BMessage* message);
 	// The handle of the set "settings", or null.
 	PrefSet* SettingsHandle() const;
 

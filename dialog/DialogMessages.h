@@ -24,10 +24,22 @@ enum : uint32 {
 	MSG_PREFERENCES = 2001,
 	MSG_DONE = 2002,
 	MSG_ENABLE_DECISIONS = 3000,
-	MSG_RESET_DIALOG = 3001,
+	// MSG_RESET_DIALOG (3001) is the check run's (checking/CheckRun.h).
 	MSG_DICT_LOOKUP = 4000, // string "str" (Mac Roman), int16 "wild"
 	MSG_SHOW_GUESSES = 5000,
 	MSG_SHOW_DICTIONARY = 5001,
 	MSG_REPLACE_EDITED = FourCC("KBrs"),
 	MSG_PROBLEM_TYPE = FourCC("PTTx"), // int16 "errType", int16 "isDouble"
+
+	// From the presentation of a problem on the application's thread, which
+	// posts what it would otherwise set under the window's lock:
+	// the context: string "text" (UTF-8), int32 "start" and "end" (offsets
+	// into "text");
+	MSG_SHOW_CONTEXT = 3100,
+	// the question: string "question" (Mac Roman), bool "addWord", and,
+	// when the problem comes with one, string "correction" (Mac Roman).
+	MSG_SET_QUESTION = 3101,
 };
+
+// The height at which the window shows everything above the context area.
+constexpr float CONTEXT_HIDDEN_HEIGHT = 218;

@@ -1,0 +1,378 @@
+// The spelling dialog with the whole program behind it, on the offscreen
+// display: the application runs its loop on a thread of its own, a small
+// dictionary is the only one, and the test clicks and types as a person
+// would, from the clipboard to the text written back.
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/LexiquetteApp.h"
+#include "checking/CheckRun.h"
+#include "checking/OptionFlags.h"
+#include "dialog/AskUserWindow.h"
+#include "dialog/DialogMessages.h"
+#include "dialog/WordFields.h"
+#include "dialog/guesslistB/GuessListView.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/Clipboard.h"
+#include "kit/app/Message.h"
+#include "kit/interface/Control.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/Window.h"
+#include "kit/support/Autolock.h"
+#include "kit/testing/TestDriver.h"
+#include "tests/support/TempDictionary.h"
+
+namespace {
+
+char sProgramName[] = "lexiquette";
+char* sArgv[] = {sProgramName, nullptr};
+
+const std::vector<std::string> kWords = {"a", "an", "and", "apple", "cr\x8Fme", "brown", "cat", "dog", "end", "fur", "is",
+	"lazy", "mat", "ok", "on", "or", "rest", "sat", "the", "then", "with"};
+
+void PutOnClipboard(const std::string& text)
+{
+	BClipboard clipboard("system");
+	ASSERT_TRUE(clipboard.Lock());
+	clipboard.Clear();
+	if (!text.empty())
+		clipboard.Data()->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()), false);
+	ASSERT_EQ(clipboard.Commit(), B_OK);
+	clipboard.Unlock();
+}
+
+std::string ClipboardText()
+{
+	BClipboard clipboard("system");
+	if (!clipboard.Lock())
+		return "";
+	const void* data = nullptr;
+	ssize_t size = 0;
+	std::string text;
+	if (clipboard.Data()->FindData("text/plain", B_MIME_TYPE, &data, &size) == B_OK)
+		text.assign(static_cast<const char*>(data), size_t(size));
+	clipboard.Unlock();
+	return text;
+}
+
+bool InDictionary(const char* word)
+{
+	BAutolock lock(DictStoreLock);
+	int32 pos = 0;
+	return DictLookup(word, pos);
+}
+
+class SpellingDialogTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(TestDriver::IsOffscreen());
+		ASSERT_FALSE(home.Path().empty());
+		setenv("HOME", home.Path().c_str(), 1);
+		setenv("XDG_CONFIG_HOME", home.PathOf("config").c_str(), 1);
+		setenv("XDG_DATA_HOME", home.PathOf("data").c_str(), 1);
+		ASSERT_TRUE(BuildTestDictionary(home.PathOf("Test.lxqd"), kWords));
+		SetDictProgramFolder(home.Path().c_str());
+		checkRun.source = DocSource(0);
+		checkRun.clipboardCheckRequested = 0;
+		checkRun.stopRequested = 0;
+		checkRun.waitingForUser = 0;
+		checkRun.documentFinished = 0;
+		checkRun.documentModified = 0;
+		checkRun.runFinishedOnce = 0;
+		PutOnClipboard("");
+		BApplication::SetCommandLineArgs(1, sArgv);
+		// The application is made, runs and goes on a thread of its own.
+		appThread = std::thread([] {
+			LexiquetteApp* app = new LexiquetteApp(kAppSignature);
+			if (app->InitStatus() == 0)
+				app->Run();
+			delete app;
+		});
+		window = dynamic_cast<AskUserWindow*>(driver.WaitForWindow("Lexiquette"));
+		ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+		ASSERT_TRUE(driver.Sync(window));
+	}
+
+	void TearDown() override
+	{
+		if (appThread.joinable()) {
+			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+			appThread.join();
+		}
+		BApplication::SetCommandLineArgs(0, nullptr);
+		options = OptionFlags();
+		SetDictProgramFolder(nullptr);
+	}
+
+	BView* View(const char* name) { return driver.FindView(window, name); }
+	std::string Text(const char* name) { return driver.ViewText(View(name)); }
+
+	void StartClipboardCheck(const std::string& text)
+	{
+		PutOnClipboard(text);
+		ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Check Clipboard"}));
+	}
+
+	// Waits until the run shows its next problem and the dialog has drawn
+	// it; false when the run ended first or the bound was reached.
+	bool NextProblem()
+	{
+		LexiquetteApp* app = GetLexiquetteApp();
+		bool shown = driver.WaitFor([app] {
+			return (app->GetRunState() == 5 && checkRun.waitingForUser != 0)
+				|| (app->GetRunState() == 0 && checkRun.clipboardCheckRequested == 0);
+		});
+		return shown && app->GetRunState() == 5 && driver.Sync(window);
+	}
+
+	void ExpectProblem(const std::string& question, const std::string& kind = "Spelling error")
+	{
+		ASSERT_TRUE(NextProblem()) << "no problem shown, expected " << question;
+		EXPECT_EQ(Text("ErrorText"), question);
+		EXPECT_EQ(Text("ErrorType"), kind);
+	}
+
+	// The written-back clipboard, once the run has ended.
+	std::string CheckedText()
+	{
+		LexiquetteApp* app = GetLexiquetteApp();
+		EXPECT_TRUE(driver.WaitFor(
+			[app] { return app->GetRunState() == 0 && checkRun.clipboardCheckRequested == 0; }))
+			<< "the check did not end";
+		driver.Sync(window);
+		return ClipboardText();
+	}
+
+	bool ClickGuess(const char* guess, int32 clicks)
+	{
+		auto* list = dynamic_cast<GuessListView*>(View("GuessListView"));
+		int32 index = -1;
+		BRect frame;
+		{
+			BAutolock lock(window);
+			for (int32 i = 0; i < list->CountItems(); i++) {
+				if (std::string(list->GuessAt(i)) == guess)
+					index = i;
+			}
+			if (index >= 0)
+				frame = list->ConvertToWindow(list->ItemFrame(index));
+		}
+		if (index < 0)
+			return false;
+		const BPoint middle((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+		if (clicks == 2)
+			driver.Click(window, middle, 1);
+		return driver.Click(window, middle, clicks);
+	}
+
+	void Replace(const char* typed)
+	{
+		// "Replace With" has the focus, all selected, when a problem is shown.
+		ASSERT_TRUE(driver.HasFocus(View("ReplaceText")));
+		ASSERT_TRUE(driver.Type(window, typed));
+		ASSERT_TRUE(driver.ClickView(window, "ReplaceButton"));
+	}
+
+	TempFolder home{"lxq-dialog"};
+	AlertCapture alerts;
+	TestDriver driver;
+	std::thread appThread;
+	AskUserWindow* window = nullptr;
+};
+
+TEST_F(SpellingDialogTest, EveryDecisionFromTheMenuToTheWrittenBackClipboard)
+{
+	// Shortcuts with no problem shown do nothing.
+	checkRun.waitingForUser = 1;
+	ASSERT_TRUE(driver.Shortcut(window, 's'));
+	ASSERT_TRUE(driver.Key(window, 'r', B_COMMAND_KEY | B_OPTION_KEY));
+	EXPECT_EQ(checkRun.waitingForUser, 1);
+	checkRun.waitingForUser = 0;
+
+	// "Check Clipboard" is enabled only while the clipboard holds text.
+	EXPECT_FALSE(driver.ChooseMenuItem(window, {"File", "Check Clipboard"}));
+
+	StartClipboardCheck("Teh cat sat on a catt with brwon fur, blorf and blorf, zim or zim, "
+						"qaz and qaz, wub, lazzy dog and the rest, wub.");
+	ExpectProblem("Teh");
+	Replace("The");
+
+	ExpectProblem("catt");
+	ASSERT_TRUE(ClickGuess("cat", 1));
+	EXPECT_EQ(Text("ReplaceText"), "cat");
+	ASSERT_TRUE(driver.ClickView(window, "ReplaceButton"));
+
+	ExpectProblem("brwon");
+	ASSERT_TRUE(ClickGuess("brown", 2)) << "no guess \"brown\"";
+
+	ExpectProblem("blorf");
+	ASSERT_TRUE(driver.ClickView(window, "SkipAllButton"));
+
+	// The second "blorf" passes; "zim" is replaced throughout.
+	ExpectProblem("zim");
+	ASSERT_TRUE(driver.Type(window, "zip"));
+	ASSERT_TRUE(driver.ClickView(window, "ReplaceAllButton"));
+
+	ExpectProblem("qaz");
+	ASSERT_TRUE(driver.IsEnabled(View("AddWordButton")));
+	ASSERT_TRUE(driver.ClickView(window, "AddWordButton"));
+
+	// The added word is not questioned again.
+	ExpectProblem("wub");
+	ASSERT_TRUE(driver.ClickView(window, "SkipButton"));
+
+	ExpectProblem("lazzy");
+	ASSERT_TRUE(driver.ClickView(window, "DoneButton"));
+
+	EXPECT_EQ(CheckedText(), "The cat sat on a cat with brown fur, blorf and blorf, zip or zip, "
+							 "qaz and qaz, wub, lazzy dog and the rest, wub.");
+	EXPECT_TRUE(InDictionary("qaz"));
+	EXPECT_FALSE(driver.IsEnabled(View("SkipButton")));
+	EXPECT_EQ(Text("ErrorText"), "");
+
+	// Delete Word: a word chosen in the dictionary view leaves the dictionary.
+	ASSERT_TRUE(driver.ClickView(window, "DictButton"));
+	ASSERT_TRUE(driver.Sync(window));
+	BView* list = View("ListView");
+	const BRect rows = driver.WindowFrameOf(list);
+	ASSERT_TRUE(driver.Click(window, BPoint(rows.left + 20, rows.top + 13 + 6)));
+	EXPECT_EQ(Text("ReplaceText"), "an");
+	ASSERT_TRUE(driver.IsEnabled(View("DelWordButton")));
+	ASSERT_TRUE(driver.ClickView(window, "DelWordButton"));
+	ASSERT_TRUE(driver.Sync(window));
+	EXPECT_FALSE(InDictionary("an"));
+	EXPECT_TRUE(InDictionary("and"));
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+TEST_F(SpellingDialogTest, ProblemKindsLayoutsContextAndAccentedText)
+{
+	StartClipboardCheck("Cat sat on the the mat. ok then a apple and cr\xC3\xA8mme and qxzvw end zzq.");
+	// Each kind with its text; an article problem offers its correction.
+	const struct {
+		const char* question;
+		const char* kind;
+		const char* offered;
+	} kinds[] = {
+		{"the the", "Repeated word", "the the"},
+		{"ok", "Capitalize?", "ok"},
+		{"a apple", "A before vowel", "an apple"},
+	};
+	for (const auto& k : kinds) {
+		SCOPED_TRACE(k.question);
+		ExpectProblem(k.question, k.kind);
+		EXPECT_EQ(Text("ReplaceText"), k.offered);
+		ASSERT_TRUE(driver.ClickView(window, std::string(k.question) == "a apple" ? "ReplaceButton" : "SkipButton"));
+	}
+
+	// An accented word, in the guesses layout, its context highlighted.
+	ExpectProblem("cr\xC3\xA8mme");
+	EXPECT_EQ(Text("ReplaceText"), "cr\xC3\xA8me") << "the first guess";
+	EXPECT_FALSE(View("GuessScroll")->IsHidden());
+	EXPECT_TRUE(View("DictView")->IsHidden());
+	{
+		BAutolock lock(window);
+		auto* context = dynamic_cast<ContextView*>(View("ContextText"));
+		int32 start = 0;
+		int32 end = 0;
+		context->GetSelection(&start, &end);
+		EXPECT_EQ(std::string(context->Text()).substr(size_t(start), size_t(end - start)), "cr\xC3\xA8mme");
+	}
+	ASSERT_TRUE(driver.ClickView(window, "DictButton"));
+	EXPECT_TRUE(View("GuessScroll")->IsHidden());
+	EXPECT_FALSE(View("DictView")->IsHidden());
+	EXPECT_EQ(Text("ReplaceText"), "cr\xC3\xA8mme");
+	ASSERT_TRUE(driver.ClickView(window, "GuessButton"));
+	EXPECT_FALSE(View("GuessScroll")->IsHidden());
+	ASSERT_TRUE(driver.HasFocus(View("ReplaceText")));
+	ASSERT_TRUE(driver.Type(window, "caf\xC3\xA9"));
+	ASSERT_TRUE(driver.Shortcut(window, 'r'));
+
+	// A word without guesses flips to the dictionary layout.
+	ExpectProblem("qxzvw");
+	EXPECT_EQ(driver.ControlValue(View("DictButton")), B_CONTROL_ON);
+	EXPECT_FALSE(View("DictView")->IsHidden());
+
+	// The context area goes out of view and comes back through the height;
+	// a resize by the user while it is out of view becomes the full height.
+	{
+		BAutolock lock(window);
+		window->HideContextArea();
+		EXPECT_EQ(window->Bounds().Height(), CONTEXT_HIDDEN_HEIGHT);
+		EXPECT_EQ(window->FullHeight(), 300);
+	}
+	ASSERT_TRUE(driver.Sync(window));
+	BMessage resized(B_WINDOW_RESIZED);
+	resized.AddFloat("width", 500);
+	resized.AddFloat("height", 260);
+	window->PostMessage(&resized);
+	ASSERT_TRUE(driver.Sync(window));
+	{
+		BAutolock lock(window);
+		EXPECT_FALSE(window->ContextHidden());
+		EXPECT_EQ(window->FullHeight(), 260);
+		window->HideContextArea();
+	}
+	ASSERT_TRUE(driver.ClickView(window, "SkipButton"));
+	ExpectProblem("zzq");
+	{
+		BAutolock lock(window);
+		EXPECT_FALSE(window->ContextHidden());
+		EXPECT_EQ(window->Bounds().Height(), 260);
+	}
+	ASSERT_TRUE(driver.ClickView(window, "SkipButton"));
+
+	EXPECT_EQ(CheckedText(), "Cat sat on the the mat. ok then an apple and caf\xC3\xA9 and qxzvw end zzq.");
+}
+
+TEST_F(SpellingDialogTest, RunPresentsProblemsWhileTheUserPagesTheDictionary)
+{
+	// The run presents problem after problem (holding the dictionary's lock
+	// in each step) while the dialog lists the dictionary again and again
+	// (holding its own lock, then the dictionary's): neither may wait for
+	// the other's lock while holding its own.
+	std::string text;
+	std::string expected;
+	for (char a = 'a'; a <= 'e'; a++) {
+		for (char b = 'a'; b <= 'h'; b++) {
+			const std::string word = std::string("zq") + a + b;
+			text += word + " cat ";
+			expected += word + " cat ";
+		}
+	}
+	std::atomic<bool> stop{false};
+	std::thread pager([&] {
+		while (!stop) {
+			for (const char* request : {">", ">", "<", "a", "cat"}) {
+				BMessage lookup(MSG_DICT_LOOKUP);
+				lookup.AddString("str", request);
+				lookup.AddInt16("wild", 0);
+				window->PostMessage(&lookup);
+			}
+			window->PostMessage(MSG_REPLACE_EDITED);
+			driver.Sync(window);
+		}
+	});
+	StartClipboardCheck(text);
+	int32 shown = 0;
+	while (NextProblem()) {
+		shown++;
+		if (!driver.ClickView(window, "SkipButton"))
+			break;
+	}
+	stop = true;
+	pager.join();
+	EXPECT_EQ(shown, 40);
+	EXPECT_EQ(CheckedText(), expected);
+}
+
+} // namespace
