@@ -39,6 +39,7 @@
 #include "kit/interface/ScrollView.h"
 #include "kit/interface/StringView.h"
 #include "kit/support/Autolock.h"
+#include "textport/TextportSession.h"
 
 namespace {
 
@@ -79,6 +80,33 @@ void PostToDialog(BMessage* message)
 		app->PostToDialogWindow(message);
 }
 
+void TellDialogSessionStarted()
+{
+	if (LexiquetteApp* app = GetLexiquetteApp())
+		app->PostToDialogWindow(MSG_SESSION_STARTED);
+}
+
+// A Textport client that can highlight shows the questioned word in its
+// own text; false when the dialog is to show the context itself.
+bool ShownInClient(const ProblemDecision& decision)
+{
+	if (checkRun.source != SOURCE_TEXTPORT || !clientCanHighlight || currentBlockText == nullptr)
+		return false;
+	TextportSession* session = CurrentTextportSession();
+	if (session == nullptr)
+		return false;
+	const int32 length = int32(strlen(currentBlockText));
+	const int32 start = std::clamp(decision.start, int32(0), length);
+	const int32 end = std::clamp(decision.end, start, length);
+	session->HighlightInClient(currentBlockText + start, currentBlockText + end, currentBlockText);
+	// A client that refused the highlight is not asked again.
+	if (!clientCanHighlight)
+		return false;
+	if (LexiquetteApp* app = GetLexiquetteApp())
+		app->PostToDialogWindow(MSG_HIDE_CONTEXT);
+	return true;
+}
+
 } // namespace
 
 AskUserWindow::AskUserWindow()
@@ -97,7 +125,11 @@ AskUserWindow::AskUserWindow()
 	fullHeight = int32(Bounds().Height());
 	PlaceWindow(this);
 	PostMessage(MSG_VIEW_DICTIONARY);
-	SetProblemShowHook(ShowProblemInDialog);
+	// Hooks installed before the dialog (a test's own answers) stay.
+	if (problem_show_hook previous = SetProblemShowHook(ShowProblemInDialog))
+		SetProblemShowHook(previous);
+	if (textport_started_hook previous = SetTextportStartedHook(TellDialogSessionStarted))
+		SetTextportStartedHook(previous);
 }
 
 AskUserWindow::~AskUserWindow()
@@ -106,6 +138,9 @@ AskUserWindow::~AskUserWindow()
 	problem_show_hook previous = SetProblemShowHook(nullptr);
 	if (previous != ShowProblemInDialog)
 		SetProblemShowHook(previous);
+	textport_started_hook started = SetTextportStartedHook(nullptr);
+	if (started != TellDialogSessionStarted)
+		SetTextportStartedHook(started);
 }
 
 void AskUserWindow::BuildMenus()
@@ -303,6 +338,12 @@ void AskUserWindow::MessageReceived(BMessage* message)
 			break;
 		case MSG_SET_QUESTION:
 			HandleSetQuestion(message);
+			break;
+		case MSG_HIDE_CONTEXT:
+			HideContextArea();
+			break;
+		case MSG_SESSION_STARTED:
+			Activate(true);
 			break;
 		case MSG_OPEN_URL:
 			HandleOpenURL(message);
@@ -676,7 +717,8 @@ void ShowProblemInDialog(const ProblemDecision& decision)
 	if (app == nullptr)
 		return;
 	app->PostToDialogWindow(MSG_ENABLE_DECISIONS);
-	AskUserWindow::showContext(decision.start, decision.end, currentBlockText);
+	if (!ShownInClient(decision))
+		AskUserWindow::showContext(decision.start, decision.end, currentBlockText);
 	if (decision.capitalizeGuesses)
 		capitalFlag = ITEM_CAPITAL;
 

@@ -39,6 +39,11 @@ enum : uint32 {
 	// the question: string "question" (Mac Roman), bool "addWord", and,
 	// when the problem comes with one, string "correction" (Mac Roman).
 	MSG_SET_QUESTION = 3101,
+	// the client of a Textport session shows the word itself: the context
+	// area goes out of view;
+	MSG_HIDE_CONTEXT = 3102,
+	// a Textport session has started: the dialog comes to the front.
+	MSG_SESSION_STARTED = 3103,
 };
 
 // The height at which the window shows everything above the context area.
