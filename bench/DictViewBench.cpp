@@ -118,4 +118,24 @@ void BM_DictWordStep(benchmark::State& state)
 }
 BENCHMARK(BM_DictWordStep)->Unit(benchmark::kMillisecond);
 
+// A typed wildcard that no word matches, with no letter before it: the
+// search walks the whole dictionary before the list shows the words around
+// the pattern. The worst a key typed into "Replace With" costs.
+void BM_DictWildcardWithoutMatch(benchmark::State& state)
+{
+	TestDriver driver;
+	DictView* view = nullptr;
+	DictWindow* window = OpenView(driver, &view);
+	if (window == nullptr) {
+		state.SkipWithError("no bundled dictionary");
+		return;
+	}
+	for (auto _ : state) {
+		PostDictLookup("*qxz", 0);
+		driver.Sync(window);
+	}
+	Close(window);
+}
+BENCHMARK(BM_DictWildcardWithoutMatch)->Unit(benchmark::kMillisecond);
+
 } // namespace
