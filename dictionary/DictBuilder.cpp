@@ -24,11 +24,6 @@ struct Page {
 	RawPage raw{}; // what the stream leaves unused is written as zero
 };
 
-// The words in the order of the store's built-in collation.
-bool SortsBefore(const std::string& a, const std::string& b)
-{
-	return DictCompareForLanguage(1, a.c_str(), b.c_str()) < 0;
-}
 
 } // namespace
 
@@ -48,8 +43,8 @@ bool IsStorableWord(const std::string& word)
 	return true;
 }
 
-static status_t WriteDictionary(const char* path, const std::vector<std::string>& kept, int32* pageCount,
-	std::string* message)
+static status_t WriteDictionary(const char* path, const std::vector<std::string>& kept, int16 language,
+	int32* pageCount, std::string* message)
 {
 	// Each word is encoded once, onto the end of the page's stream; a word
 	// that would take the stream past the fill starts the next page.
@@ -96,7 +91,7 @@ static status_t WriteDictionary(const char* path, const std::vector<std::string>
 
 	std::string file(size_t(PageOffset(lastPage + 1)), '\0');
 	uint8* bytes = reinterpret_cast<uint8*>(file.data());
-	DictHeader{lastPage, indexCapacity, 1}.EncodeTo(bytes);
+	DictHeader{lastPage, indexCapacity, language}.EncodeTo(bytes);
 	for (int32 p = 0; p <= lastPage; p++)
 		PageToFile(pages[size_t(p)].raw, bytes + PageOffset(p));
 	std::string index(size_t(indexCapacity + kIndexBlockExtra + mapSize), '\0');
@@ -128,9 +123,13 @@ static status_t WriteDictionary(const char* path, const std::vector<std::string>
 }
 
 status_t BuildDictionaryFile(const char* path, std::vector<std::string> words, DictBuildResult* result,
-	std::string* message)
+	std::string* message, int16 language)
 {
-	SetupCharacterTables(1);
+	if (language < 1) {
+		*message = "the language must be 1 or more";
+		return B_BAD_VALUE;
+	}
+	SetupCharacterTables(language);
 	std::vector<std::string> kept;
 	for (std::string& word : words) {
 		for (char& c : word) {
@@ -142,13 +141,15 @@ status_t BuildDictionaryFile(const char* path, std::vector<std::string> words, D
 		else
 			result->rejected.push_back(word);
 	}
-	std::sort(kept.begin(), kept.end(), SortsBefore);
+	std::sort(kept.begin(), kept.end(), [language](const std::string& a, const std::string& b) {
+		return DictCompareForLanguage(language, a.c_str(), b.c_str()) < 0;
+	});
 	kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
 	if (kept.empty()) {
 		*message = "no words to store";
 		return B_BAD_VALUE;
 	}
-	status_t status = WriteDictionary(path, kept, &result->pages, message);
+	status_t status = WriteDictionary(path, kept, language, &result->pages, message);
 	if (status == B_OK)
 		result->words = int32(kept.size());
 	return status;

@@ -24,10 +24,12 @@ struct DictBuildResult {
 };
 
 // Writes the file at `path` (replacing it). B_OK or an error; *message says
-// what failed. Every word kept is stored, in the order of the built-in
-// collation (language 1). Does not use the store.
+// what failed. Every word kept is stored, in the collation of `language`
+// (the built-in one for 1, the accented one above), which the header
+// records. Does not use the store; sets up the character tables of
+// `language`.
 status_t BuildDictionaryFile(const char* path, std::vector<std::string> words, DictBuildResult* result,
-	std::string* message);
+	std::string* message, int16 language = 1);
 
 // True when the store can hold the word (the bytes DictInsertWord accepts).
 bool IsStorableWord(const std::string& word);

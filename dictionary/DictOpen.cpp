@@ -173,11 +173,15 @@ std::string FindDictionaryExcept(const std::vector<std::string>& skip)
 		ShowAlert("Error in scanning for dictionaries");
 		return std::string();
 	}
+	// The folder is read in name order, as the platform's file system lists
+	// it, so that the same dictionary is chosen whatever order the files
+	// were written in (the bundled English one before the other languages).
+	std::string first;
 	BEntry entry;
 	for (;;) {
 		status_t status = directory.GetNextEntry(&entry, false);
 		if (status == B_ENTRY_NOT_FOUND)
-			return std::string();
+			return first;
 		if (status != B_OK) {
 			ShowAlert("Error in scanning for dictionaries");
 			return std::string();
@@ -190,8 +194,8 @@ std::string FindDictionaryExcept(const std::vector<std::string>& skip)
 		if (node.InitCheck() != B_OK || info.GetType(type) != B_OK || strcmp(type, kDictionaryFileType) != 0)
 			continue;
 		std::string path = entry.PathName();
-		if (!Contains(skip, path))
-			return path;
+		if (!Contains(skip, path) && (first.empty() || path < first))
+			first = path;
 	}
 }
 

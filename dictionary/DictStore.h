@@ -42,7 +42,7 @@ extern bool DictPageDirty;
 // available. ").
 void DictOpen(int16 mode, const char* path);
 
-// The first entry of the program's folder, in directory order (links not
+// The first entry of the program's folder, in name order (links not
 // followed), whose file type is the dictionary type; empty when none.
 std::string FindDictionaryInProgramFolder();
 

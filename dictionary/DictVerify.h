@@ -28,8 +28,10 @@ struct DictFileFigures {
 // fails in *message. *figures is filled as far as the file could be read.
 bool VerifyDictionaryFile(const char* path, DictFileFigures* figures, std::string* message);
 
-// The languages this program has tables for (1 built in, 2 with elision).
-constexpr int32 kHighestDictLanguage = 2;
+// The languages this program has tables for: 1 English (built in), 2 French
+// (the accented collation, with elision), 3 German and 4 Spanish (the
+// accented collation).
+constexpr int32 kHighestDictLanguage = 4;
 
 // The checks a change relies on, without decoding or comparing words: the
 // header (a language of this program), the file's length, the master

@@ -7,8 +7,8 @@ set -euo pipefail
 # The compiler and the X11 (with XFixes for the clipboard), keyboard, drawing and text libraries with the font.
 build_pkgs=(build-essential cmake pkg-config libxcb1-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
   libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
-# The word list the bundled dictionary is made from.
-run_pkgs=(wamerican-large)
+# The word lists the dictionaries are made from.
+run_pkgs=(wamerican-large wbritish-large wfrench wngerman wspanish)
 # GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, Emacs to drive lxq pipe, and
 # what the install test validates and packages with.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox desktop-file-utils appstream groff-base file

@@ -312,8 +312,8 @@ TEST_F(StoreTest, VerifyReportsDamageAndChangesLeaveDamagedFilesAlone)
 			true},
 		{"continuation.lxqd", stream + 6, {0x44}, "page 0: word 1 has the continuation byte 0x44", true},
 		{"escape.lxqd", stream + 9, {0x7E, 0x00}, "page 0: word 3 escapes a 0 byte at stream byte 10", true},
-		{"language.lxqd", 4, {0x00, 0x07}, "language 7 is not one of this program (1 to 2)", true},
-		{"negative.lxqd", 4, {0x80, 0x01}, "language -32767 is not one of this program (1 to 2)", true},
+		{"language.lxqd", 4, {0x00, 0x07}, "language 7 is not one of this program (1 to 4)", true},
+		{"negative.lxqd", 4, {0x80, 0x01}, "language -32767 is not one of this program (1 to 4)", true},
 		{"unfound.lxqd", 512, swappedPage, "page 0: a lookup does not find \"zebra\"", false},
 	};
 	EXPECT_EQ(Verify(path), "ok");

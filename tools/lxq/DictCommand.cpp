@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -21,7 +22,9 @@ void PrintDictUsage(FILE* out)
 {
 	fprintf(out,
 		"usage: lxq dict <command> ...\n"
-		"  build LIST OUT          make a dictionary from a word list (one word a line)\n"
+		"  build [--language N] LIST OUT\n"
+		"                          make a dictionary from a word list (one word a line);\n"
+		"                          N: 1 English (the default), 2 French, 3 German, 4 Spanish\n"
 		"  info FILE               header and index figures\n"
 		"  lookup FILE [WORD...]   found or not found, for each word (or each line of input)\n"
 		"  add FILE [WORD...]      add words and save\n"
@@ -98,7 +101,7 @@ bool ToMacRoman(const std::string& utf8, std::string* word)
 	return false;
 }
 
-int Build(const char* list, const char* out)
+int Build(const char* list, const char* out, int16 language)
 {
 	FILE* in = fopen(list, "rb");
 	if (in == nullptr) {
@@ -130,7 +133,7 @@ int Build(const char* list, const char* out)
 
 	DictBuildResult result;
 	std::string message;
-	status_t status = BuildDictionaryFile(out, words, &result, &message);
+	status_t status = BuildDictionaryFile(out, words, &result, &message, language);
 	for (const std::string& rejected : result.rejected)
 		fprintf(stderr, "lxq: \"%s\" cannot be stored in a dictionary; left out\n", MacRomanToUtf8(rejected).c_str());
 	if (status != B_OK) {
@@ -284,7 +287,16 @@ int Dispatch(int argc, char** argv)
 		return 0;
 	}
 	if (command == "build" && argc == 4)
-		return Build(argv[2], argv[3]);
+		return Build(argv[2], argv[3], 1);
+	if (command == "build" && argc == 6 && strcmp(argv[2], "--language") == 0) {
+		char* end = nullptr;
+		long language = strtol(argv[3], &end, 10);
+		if (end == argv[3] || *end != '\0' || language < 1 || language > 0x7FFF) {
+			fprintf(stderr, "lxq: dict build: the language is a number from 1 up, not \"%s\"\n", argv[3]);
+			return 2;
+		}
+		return Build(argv[4], argv[5], int16(language));
+	}
 	if (argc < 3) {
 		PrintDictUsage(stderr);
 		return 2;
