@@ -1,6 +1,7 @@
 #include "checking/SpellingPass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "checking/CheckRun.h"
@@ -184,30 +185,101 @@ bool DictionaryOrder(const WordItem& a, const WordItem& b)
 	return (a.flags & ITEM_CAPITAL) == 0 && (b.flags & ITEM_CAPITAL) != 0;
 }
 
-bool PositionOrder(const WordItem& a, const WordItem& b)
+// One item in a sort: a key that orders two items as the item order does
+// wherever their keys differ, and the item's index in the table.
+struct SortEntry {
+	uint64 key;
+	int32 index;
+};
+
+// Room for any table (itemCount is 16-bit), so that a sort makes no
+// allocation.
+SortEntry sortEntries[INT16_MAX + 1];
+
+// The first eight bytes of a word with ASCII letter case folded, in a
+// big-endian number padded with 0 bytes: the built-in collation compares
+// words by these bytes first, so two different keys order their words.
+uint64 FoldedPrefix(const char* text)
 {
-	return ItemsInPositionOrder(a, b);
+	if (text == nullptr)
+		return 0;
+	uint64 key = 0;
+	int i = 0;
+	for (; i < 8 && text[i] != '\0'; i++) {
+		uint8 b = uint8(text[i]);
+		key = (key << 8) | ((b >= 'a' && b <= 'z') ? uint8(b - 32) : b);
+	}
+	return i == 8 ? key : key << (8 * (8 - i));
 }
 
-bool PresentationOrder(const WordItem& a, const WordItem& b)
+// Block number, then place in the block: the order of ItemsInPositionOrder,
+// equal keys for the items it holds equal.
+uint64 PositionKey(const WordItem& item)
 {
-	bool aProblem = (a.flags & ITEM_PROBLEM) != 0;
-	bool bProblem = (b.flags & ITEM_PROBLEM) != 0;
-	if (aProblem != bProblem)
-		return aProblem;
-	return PositionOrder(a, b);
+	// Greater distances from the end come first.
+	uint64 distance = uint64(int64(INT32_MAX) - int64(item.startDistance));
+	return (uint64(ItemBlock(item)) << 47) | (distance << 15) | (item.offset & ITEM_OFFSET_MASK);
 }
 
-// Heap sort: in place, no allocation, and it stays inside the range even
-// when an order is not transitive (the dictionary comparison of odd bytes
-// need not be).
-template<typename Order>
-void SortItems(Order order)
+uint64 PresentationKey(const WordItem& item)
+{
+	uint64 other = (item.flags & ITEM_PROBLEM) != 0 ? 0 : 1;
+	return (other << 61) | PositionKey(item);
+}
+
+// Moves the items into the order of sortEntries: the item at
+// sortEntries[i].index goes to place i, following each cycle of the
+// permutation.
+void PermuteItems(int32 count)
+{
+	for (int32 start = 0; start < count; start++) {
+		if (sortEntries[start].index < 0 || sortEntries[start].index == start)
+			continue;
+		WordItem held = itemTable[start];
+		int32 at = start;
+		for (;;) {
+			int32 from = sortEntries[at].index;
+			sortEntries[at].index = -1;
+			if (from == start) {
+				itemTable[at] = held;
+				break;
+			}
+			itemTable[at] = itemTable[from];
+			at = from;
+		}
+	}
+}
+
+// Heap sort of the table by `keyOf`, with `tieOrder` deciding between items
+// whose keys are equal. Every comparison has the outcome the item order
+// gives, so the items end in the very order a heap sort of the items
+// themselves leaves them (items an order holds equal come in no particular
+// order, and later steps present them in the order they are left in); the
+// sort only handles small entries instead of whole items. In place in
+// sortEntries, no allocation, and it stays inside the range whatever the
+// comparisons answer.
+template<typename KeyOf, typename TieOrder>
+void SortItems(KeyOf keyOf, TieOrder tieOrder)
 {
 	if (itemTable == nullptr || itemCount < 2)
 		return;
-	std::make_heap(itemTable, itemTable + itemCount, order);
-	std::sort_heap(itemTable, itemTable + itemCount, order);
+	const int32 count = itemCount;
+	for (int32 i = 0; i < count; i++)
+		sortEntries[i] = {keyOf(itemTable[i]), i};
+	auto before = [&](const SortEntry& a, const SortEntry& b) {
+		if (a.key != b.key)
+			return a.key < b.key;
+		return tieOrder(itemTable[a.index], itemTable[b.index]);
+	};
+	std::make_heap(sortEntries, sortEntries + count, before);
+	std::sort_heap(sortEntries, sortEntries + count, before);
+	PermuteItems(count);
+}
+
+// Keys that hold the whole order leave nothing to break a tie.
+bool NeverBefore(const WordItem&, const WordItem&)
+{
+	return false;
 }
 
 // The word test of one item, with the elision rule of language 2 ("l'amour"
@@ -364,17 +436,21 @@ void FindRepeatedWords()
 
 void SortItemsByDictionary()
 {
-	SortItems(DictionaryOrder);
+	// Other collations than the built-in one are left to the comparison.
+	if (DictLanguage() > 1)
+		SortItems([](const WordItem&) { return uint64(0); }, DictionaryOrder);
+	else
+		SortItems([](const WordItem& item) { return FoldedPrefix(item.text); }, DictionaryOrder);
 }
 
 void SortItemsByPosition()
 {
-	SortItems(PositionOrder);
+	SortItems(PositionKey, NeverBefore);
 }
 
 void SortItemsForPresentation()
 {
-	SortItems(PresentationOrder);
+	SortItems(PresentationKey, NeverBefore);
 }
 
 void SpellingPass()

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "checking/CheckRun.h"
 #include "checking/SpellingPass.h"
 #include "checking/WordExtraction.h"
+#include "dictionary/DictStore.h"
 #include "tests/checking/CheckingTestSupport.h"
 
 namespace {
@@ -131,6 +134,62 @@ TEST_F(SpellingPassTest, ProblemsOfAChunk)
 		c.setOptions();
 		EXPECT_EQ(Problems(c.blocks), c.problems);
 	}
+}
+
+// The three sorts leave the table in exactly the order a heap sort of the
+// items by the plain orders leaves it, ties included: items at one place
+// (a word and the finding on it) reach the presentation in that order.
+TEST_F(SpellingPassTest, SortsMatchAHeapSortOfTheItems)
+{
+	auto dictionaryOrder = [](const WordItem& a, const WordItem& b) {
+		int16 order = DictCompare(a.text, b.text);
+		if (order != 0)
+			return order < 0;
+		return (a.flags & ITEM_CAPITAL) == 0 && (b.flags & ITEM_CAPITAL) != 0;
+	};
+	auto presentationOrder = [](const WordItem& a, const WordItem& b) {
+		if ((a.flags & ITEM_PROBLEM) != (b.flags & ITEM_PROBLEM))
+			return (a.flags & ITEM_PROBLEM) != 0;
+		return ItemsInPositionOrder(a, b);
+	};
+	// Words that share long prefixes and differ in case.
+	const char* const words[] = {"a", "A", "ab", "aB", "abcdefgh", "abcdefghi", "ABCDEFGHi", "abcdefghI",
+		"zebra", "Zebra", "ab'", "\x8a\x80", "the", "the."};
+	std::mt19937 random(7);
+	std::vector<WordItem> table(3000);
+	for (WordItem& item : table) {
+		item = WordItem{};
+		item.text = const_cast<char*>(words[random() % std::size(words)]);
+		item.flags = uint16(1 + random() % 3) | (random() % 2 ? ITEM_CAPITAL : 0) | (random() % 4 ? 0 : ITEM_PROBLEM);
+		item.startDistance = int32(random() % 200);
+		item.offset = uint16(random() % 3);
+	}
+	auto same = [](const std::vector<WordItem>& expected, const WordItem* actual) {
+		for (size_t i = 0; i < expected.size(); i++) {
+			if (memcmp(&expected[i], &actual[i], sizeof(WordItem)) != 0)
+				return testing::AssertionFailure() << "first difference at " << i;
+		}
+		return testing::AssertionSuccess();
+	};
+	WordItem* savedTable = itemTable;
+	int16 savedCount = itemCount;
+	itemTable = table.data();
+	itemCount = int16(table.size());
+	std::vector<WordItem> expected = table;
+	std::make_heap(expected.begin(), expected.end(), dictionaryOrder);
+	std::sort_heap(expected.begin(), expected.end(), dictionaryOrder);
+	SortItemsByDictionary();
+	EXPECT_TRUE(same(expected, itemTable)) << "dictionary order";
+	std::make_heap(expected.begin(), expected.end(), ItemsInPositionOrder);
+	std::sort_heap(expected.begin(), expected.end(), ItemsInPositionOrder);
+	SortItemsByPosition();
+	EXPECT_TRUE(same(expected, itemTable)) << "position order";
+	std::make_heap(expected.begin(), expected.end(), presentationOrder);
+	std::sort_heap(expected.begin(), expected.end(), presentationOrder);
+	SortItemsForPresentation();
+	EXPECT_TRUE(same(expected, itemTable)) << "presentation order";
+	itemTable = savedTable;
+	itemCount = savedCount;
 }
 
 TEST_F(SpellingPassTest, SameWord)
