@@ -98,7 +98,7 @@ void WriteBackCurrentPage()
 	bool split = false;
 	for (;;) {
 		RepairKey();
-		int32 notFitting = EncodePage(DictPageText, DictPageLength, &gDict.rawPage);
+		int32 notFitting = EncodePage(DictPageText, DictPageLength, &CurrentRawPage());
 		if (notFitting == 0) {
 			WritePage(gDict.currentPage, gDict.rawPage);
 			break;
@@ -111,6 +111,7 @@ void WriteBackCurrentPage()
 			UnexpectedError(20, int16(middle));
 		WritePage(gDict.currentPage, gDict.rawPage);
 		memmove(DictPageText, DictPageText + middle, size_t(length - middle));
+		PageTextChanged();
 		DictPageLength = length - middle;
 		DictWordsInPage = CountWords(DictPageText, DictPageLength);
 		gDict.currentPage = int16(EnsureKey(DictPageText + 1));
@@ -222,6 +223,7 @@ void DictInsertWord(const char* text)
 	if (offset < DictPageLength)
 		ShiftUp(DictPageText, uint16(offset), uint16(length), uint16(DictPageLength - 1));
 	memcpy(DictPageText + offset, word.c_str(), size_t(length));
+	PageTextChanged();
 	DictPageLength += length;
 	gDict.wordCount++;
 	DictWordsInPage++;
@@ -244,6 +246,7 @@ void DictDeleteWord(const char* word, int32 pos)
 	int32 length = int32(strlen(word)) + 1;
 	std::string removed(word);
 	memmove(DictPageText + pos, DictPageText + pos + length, size_t(DictPageLength - pos - length));
+	PageTextChanged();
 	DictPageLength -= length;
 	DictWordsInPage--;
 	DictPageDirty = true;

@@ -177,6 +177,7 @@ void AllocatePageText()
 	gDict.pageCapacity = size;
 	DictPageText[0] = 0;
 	DictPageLength = 1;
+	PageTextChanged();
 }
 
 void InitCache()
@@ -198,6 +199,7 @@ void EmptyCache()
 	gDict.cacheBlockFirst = -32768;
 	gDict.memoryOk = true;
 	gDict.currentPage = -1;
+	gDict.rawPageStale = false;
 	gDict.decoded.clear();
 	gDict.decodedWords.clear();
 }
@@ -211,14 +213,57 @@ void FreeCache()
 	gDict.cacheCapacity = 0;
 }
 
-void ReadPage(int32 page, RawPage* destination)
+namespace {
+
+// Makes the block of `page` current and returns where the page starts in
+// it (pageUsed in host order, then the stream).
+const uint8* CachedPage(int32 page)
 {
 	LoadBlock(page);
 	if (page < gDict.cacheBlockFirst || page > gDict.cacheBlockFirst + 3)
 		FatalError("Bad BasePage", 1492);
-	const uint8* source = gDict.cacheBlock + (page - gDict.cacheBlockFirst) * kSectorSize;
+	return gDict.cacheBlock + (page - gDict.cacheBlockFirst) * kSectorSize;
+}
+
+void CopyCachedPage(const uint8* source, RawPage* destination)
+{
 	memcpy(&destination->pageUsed, source, sizeof(destination->pageUsed));
 	memcpy(destination->stream, source + 2, kPageStreamSize);
+}
+
+} // namespace
+
+void ReadPage(int32 page, RawPage* destination)
+{
+	CopyCachedPage(CachedPage(page), destination);
+}
+
+void PageTextChanged()
+{
+	if (++gDict.pageTextVersion == 0)
+		gDict.pageTextVersion = 1;
+}
+
+RawPage& CurrentRawPage()
+{
+	if (!gDict.rawPageStale || gDict.currentPage < 0)
+		return gDict.rawPage;
+	gDict.rawPageStale = false;
+	// The bytes the page was made current from: a cached block that holds
+	// it (its use is not counted again), else the file.
+	const int32 page = gDict.currentPage;
+	if (gDict.cacheCount > 0) {
+		const CacheEntry& entry = gDict.cacheTable[Bisect(page)];
+		if (Holds(entry, page)) {
+			CopyCachedPage(entry.buffer + (page - entry.firstPage) * kSectorSize, &gDict.rawPage);
+			return gDict.rawPage;
+		}
+	}
+	uint8 file[kSectorSize];
+	if (!gDict.file.Read(PageOffset(page), file, kSectorSize))
+		UnexpectedError(5, int16(page));
+	PageFromFile(file, &gDict.rawPage);
+	return gDict.rawPage;
 }
 
 void WritePage(int32 page, const RawPage& source)
@@ -250,14 +295,24 @@ void LoadPage(int32 page)
 	if (page == gDict.currentPage)
 		return;
 	DictFlushPage();
-	ReadPage(page, &gDict.rawPage);
-	gDict.currentPage = int16(page);
 	if (gDict.decoded.size() <= size_t(page)) {
 		gDict.decoded.resize(size_t(page) + 1);
 		gDict.decodedWords.resize(size_t(page) + 1);
 	}
 	std::string& kept = gDict.decoded[size_t(page)];
-	if (!kept.empty() && int32(kept.size()) < gDict.pageCapacity) {
+	const bool keptUsable = !kept.empty() && int32(kept.size()) < gDict.pageCapacity;
+	if (keptUsable) {
+		// The cache sees the read it would see for a decoding; the raw page
+		// is copied only when it is written back.
+		CachedPage(page);
+		gDict.rawPageStale = true;
+	} else {
+		ReadPage(page, &gDict.rawPage);
+		gDict.rawPageStale = false;
+	}
+	gDict.currentPage = int16(page);
+	PageTextChanged();
+	if (keptUsable) {
 		memcpy(DictPageText, kept.data(), kept.size());
 		DictPageLength = int32(kept.size());
 		DictWordsInPage = gDict.decodedWords[size_t(page)];

@@ -105,10 +105,12 @@ int32 SearchList(int16 language, const char* text, int32 end, int32 skip, const 
 	}
 	while (low < high) {
 		int32 probe = low + (high - low) / 2;
-		// Back to the last 0 byte above low, else to low.
+		// Back to the last 0 byte above low, else to low (words are short:
+		// a plain scan beats a call).
 		if (text[probe] != 0) {
-			const void* zero = memrchr(text + low + 1, 0, size_t(probe - low));
-			probe = zero != nullptr ? int32(static_cast<const char*>(zero) - text) : low;
+			probe--;
+			while (probe > low && text[probe] != 0)
+				probe--;
 		}
 		// Entries are at least `skip` bytes long in a sound list; a short
 		// one compares as the empty word.
@@ -122,8 +124,9 @@ int32 SearchList(int16 language, const char* text, int32 end, int32 skip, const 
 			: DictCompareForLanguage(language, key, item);
 		int32 itemEnd = 0;
 		if (order > 0) {
-			const void* zero = memchr(text + probe + 1, 0, size_t(end - probe - 1));
-			itemEnd = zero != nullptr ? int32(static_cast<const char*>(zero) - text) : end;
+			itemEnd = probe + 1;
+			while (itemEnd < end && text[itemEnd] != 0)
+				itemEnd++;
 		}
 		if (memo != nullptr && memo->stepCount < ListSearchMemo::kMaxSteps)
 			memo->steps[memo->stepCount++] = {probe, itemEnd, decidedAt, order};
@@ -156,19 +159,80 @@ ListSearchMemo* IndexSearchMemo()
 	return &gDict.indexSearch;
 }
 
-// The current page's memo, forgotten unless its copy of the page text is
-// still byte for byte the page text.
+// The current page's memo, forgotten unless it was taken on the page text
+// as it stands.
 ListSearchMemo* PageSearchMemo()
 {
 	if (!MemoUsable(DictPageText, DictPageLength - 1))
 		return nullptr;
 	ListSearchMemo& memo = gDict.pageSearch;
-	size_t length = size_t(DictPageLength);
-	if (memo.text.size() != length || memcmp(memo.text.data(), DictPageText, length) != 0) {
+	if (memo.textVersion != gDict.pageTextVersion) {
 		memo.Forget();
-		memo.text.assign(DictPageText, length);
+		memo.textVersion = gDict.pageTextVersion;
 	}
 	return &memo;
+}
+
+// Lists the entries of the key area in gDict.indexEntries, and tells whether
+// a search may go by them: the built-in collation, every entry with its
+// page code, the keys in strictly rising order. A bisection over the
+// entries then finds what the bisection over the bytes finds.
+bool BuildIndexEntries()
+{
+	const char* keys = reinterpret_cast<const char*>(gDict.KeyArea());
+	const int32 end = gDict.keyAreaEnd;
+	gDict.indexEntriesBuilt = true;
+	gDict.indexEntriesUsable = false;
+	gDict.indexEntries.clear();
+	if (gDict.dictLanguage != 1 || end <= 0 || keys[0] != 0 || keys[end] != 0)
+		return false;
+	for (int32 z = 0; z < end; z = EntryEnd(z)) {
+		if (EntryEnd(z) < z + 3)
+			return false;
+		gDict.indexEntries.push_back(z);
+	}
+	int32 decidedAt;
+	for (size_t i = 1; i < gDict.indexEntries.size(); i++) {
+		const uint8* before = reinterpret_cast<const uint8*>(keys + gDict.indexEntries[i - 1] + 3);
+		const uint8* after = reinterpret_cast<const uint8*>(keys + gDict.indexEntries[i] + 3);
+		if (CompareBuiltIn(before, after, &decidedAt) >= 0)
+			return false;
+	}
+	gDict.indexEntriesUsable = true;
+	return true;
+}
+
+// FindKey by the list of entries; false when it cannot be used.
+bool FindKeyByEntry(const char* word, int32* z, bool* exact)
+{
+	if (gDict.indexBlock == nullptr || gDict.dictLanguage != 1)
+		return false;
+	if (!gDict.indexEntriesBuilt)
+		BuildIndexEntries();
+	if (!gDict.indexEntriesUsable)
+		return false;
+	const uint8* keys = gDict.KeyArea();
+	const uint8* key = reinterpret_cast<const uint8*>(word);
+	const std::vector<int32>& entries = gDict.indexEntries;
+	size_t low = 0;
+	size_t high = entries.size();
+	int32 decidedAt;
+	*exact = false;
+	while (low < high) {
+		size_t middle = low + (high - low) / 2;
+		int16 order = CompareBuiltIn(key, keys + entries[middle] + 3, &decidedAt);
+		if (order == 0) {
+			*exact = true;
+			*z = entries[middle];
+			return true;
+		}
+		if (order > 0)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	*z = entries[low == 0 ? 0 : low - 1];
+	return true;
 }
 
 // The page after where `key`'s entry stood before it was removed.
@@ -204,6 +268,9 @@ int32 DictSearchList(int16 language, const char* text, int32 end, int32 skip, co
 
 int32 FindKey(const char* word, bool* exact)
 {
+	int32 z;
+	if (FindKeyByEntry(word, &z, exact))
+		return z;
 	const char* keys = reinterpret_cast<const char*>(gDict.KeyArea());
 	return SearchList(gDict.dictLanguage, keys, gDict.keyAreaEnd, 3, word, exact, IndexSearchMemo());
 }
@@ -211,6 +278,7 @@ int32 FindKey(const char* word, bool* exact)
 void ForgetIndexSearch()
 {
 	gDict.indexSearch.Forget();
+	gDict.indexEntriesBuilt = false;
 }
 
 int32 EntryEnd(int32 z)

@@ -113,6 +113,9 @@ void ReleaseDictionary()
 	gDict.lastPage = 0;
 	gDict.indexSearch.Forget();
 	gDict.pageSearch.Forget();
+	gDict.rawPageStale = false;
+	gDict.indexEntries.clear();
+	gDict.indexEntriesBuilt = false;
 	DictPageLength = 0;
 	DictWordsInPage = 0;
 	DictPageDirty = false;

@@ -25,7 +25,8 @@ struct CacheEntry {
 // the steps up to the first whose comparison read past the shared bytes,
 // then goes on comparing. The steps hold only while the list is the one
 // they were taken on: whoever changes the key area calls
-// ForgetIndexSearch; page searches keep a copy of the page text instead.
+// ForgetIndexSearch; page searches keep the version of the page text
+// (PageTextChanged) they were taken on.
 struct ListSearchMemo {
 	struct Step {
 		int32 probe; // the 0 byte before the item compared
@@ -40,12 +41,12 @@ struct ListSearchMemo {
 	std::string key;
 	Step steps[kMaxSteps];
 	int32 stepCount = 0;
-	std::string text; // page searches: the page text the steps belong to
+	uint32 textVersion = 0; // page searches: the page text the steps belong to
 
 	void Forget()
 	{
 		stepCount = 0;
-		text.clear();
+		textVersion = 0;
 	}
 };
 
@@ -92,8 +93,13 @@ struct DictStoreState {
 	int16 cacheBlockFirst = -32768;
 	bool memoryOk = true;
 
-	// Current page.
+	// Current page. rawPage is left stale when the page's text was kept
+	// decoded (see `decoded`); CurrentRawPage copies it in when needed.
 	RawPage rawPage = {};
+	bool rawPageStale = false;
+	// Raised by PageTextChanged at every change of DictPageText's bytes;
+	// never 0.
+	uint32 pageTextVersion = 1;
 	int32 pageCapacity = 2500;
 	int16 currentPage = -1;
 
@@ -114,6 +120,13 @@ struct DictStoreState {
 	ListSearchMemo indexSearch;
 	ListSearchMemo pageSearch;
 
+	// The offset of the 0 byte before each entry of the key area, built on
+	// the first search after each change (ForgetIndexSearch); searched by
+	// entry instead of by byte when the keys are in strict built-in order.
+	std::vector<int32> indexEntries;
+	bool indexEntriesBuilt = false;
+	bool indexEntriesUsable = false;
+
 	uint8* KeyArea() const { return indexBlock + kIndexFieldsSize; }
 };
 
@@ -125,6 +138,12 @@ void InitCache();
 void EmptyCache();
 void FreeCache();
 void ReadPage(int32 page, RawPage* destination);
+// Whoever changes the bytes of DictPageText calls this (page searches
+// remember the text they searched by its version).
+void PageTextChanged();
+// The current page in file form, brought up to date first when LoadPage
+// left it stale.
+RawPage& CurrentRawPage();
 void WritePage(int32 page, const RawPage& source);
 // Makes `page` current, writing a changed current page back first.
 void LoadPage(int32 page);
