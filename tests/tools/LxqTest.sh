@@ -88,4 +88,21 @@ expect wprd word
 expect qord '!word'
 paris=$("$lxq" suggest --dict "$bundled" Paris) || fail "suggest Paris failed"
 [ "$paris" = $'Paris\t*' ] || fail "Paris is not accepted: $paris"
+
+# answered_as_asked WHAT CMD...: a reader that sends one word at a time gets
+# each answer before it sends the next, its input kept open.
+answered_as_asked() {
+  local what=$1 word answer
+  shift
+  coproc ASKED { "$@" 2>/dev/null; }
+  for word in hello qzxv world; do
+    echo "$word" >&"${ASKED[1]}"
+    read -r -t 60 answer <&"${ASKED[0]}" || fail "$what: no answer to $word while its input stays open"
+    [[ "$answer" == "$word"$'\t'* ]] || fail "$what: answer to $word: $answer"
+  done
+  eval "exec ${ASKED[1]}>&-"
+  wait "$ASKED_PID" || true
+}
+answered_as_asked "dict lookup" "$lxq" dict lookup "$dict"
+answered_as_asked "suggest" "$lxq" suggest --dict "$bundled"
 echo "lxq: all checks passed"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "dictionary/DictVerify.h"
 #include "kit/support/MacRoman.h"
 #include "tools/lxq/Interrupts.h"
+#include "tools/lxq/LineInput.h"
 #include "tools/lxq/ToolAlert.h"
 
 namespace {
@@ -40,8 +40,9 @@ std::vector<std::string> WordsFrom(int argc, char** argv, int first)
 		words.push_back(argv[i]);
 	if (argc > first)
 		return words;
+	LineInput input;
 	std::string line;
-	while (std::getline(std::cin, line)) {
+	while (input.Next(&line)) {
 		if (!line.empty() && line.back() == '\r')
 			line.pop_back();
 		if (!line.empty())
@@ -174,15 +175,32 @@ int Info(const char* path)
 	return 0;
 }
 
-int Lookup(const char* path, const std::vector<std::string>& words)
+void PrintLookup(const std::string& utf8)
+{
+	std::string word;
+	int32 pos;
+	bool found = Utf8ToMacRoman(utf8, &word) && DictLookup(word.c_str(), pos);
+	printf("%s\t%s\n", utf8.c_str(), found ? "found" : "not found");
+}
+
+// The words named after the file, or else each line of input, answered as
+// they come.
+int Lookup(const char* path, int argc, char** argv, int first)
 {
 	if (!OpenFor(path, DICT_READ_ONLY))
 		return 1;
-	for (const std::string& utf8 : words) {
-		std::string word;
-		int32 pos;
-		bool found = Utf8ToMacRoman(utf8, &word) && DictLookup(word.c_str(), pos);
-		printf("%s\t%s\n", utf8.c_str(), found ? "found" : "not found");
+	if (argc > first) {
+		for (int i = first; i < argc; i++)
+			PrintLookup(argv[i]);
+	} else {
+		LineInput input;
+		std::string line;
+		while (input.Next(&line)) {
+			if (!line.empty() && line.back() == '\r')
+				line.pop_back();
+			if (!line.empty())
+				PrintLookup(line);
+		}
 	}
 	DictClose();
 	return 0;
@@ -309,7 +327,7 @@ int Dispatch(int argc, char** argv)
 	if (command == "verify" && argc == 3)
 		return Verify(file);
 	if (command == "lookup")
-		return Lookup(file, WordsFrom(argc, argv, 3));
+		return Lookup(file, argc, argv, 3);
 	if (command == "add")
 		return Change(file, WordsFrom(argc, argv, 3), true);
 	if (command == "delete")

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "suggestions/GuessSearch.h"
 #include "suggestions/GuessSink.h"
 #include "tools/lxq/CheckCommand.h"
+#include "tools/lxq/LineInput.h"
 #include "tools/lxq/ToolAlert.h"
 #include "tools/lxq/ToolDictionary.h"
 
@@ -126,15 +126,14 @@ int Suggest(const SuggestSettings& settings)
 		for (const std::string& word : settings.words)
 			answer(word);
 	} else {
+		LineInput input;
 		std::string line;
-		while (std::getline(std::cin, line)) {
+		while (input.Next(&line)) {
 			if (!line.empty() && line.back() == '\r')
 				line.pop_back();
 			if (line.empty())
 				continue;
 			answer(line);
-			// A reader on a pipe sees each answer as it comes.
-			fflush(stdout);
 		}
 	}
 	DictClose();
