@@ -204,12 +204,13 @@ uint64 FoldedPrefix(const char* text)
 	if (text == nullptr)
 		return 0;
 	uint64 key = 0;
-	int i = 0;
-	for (; i < 8 && text[i] != '\0'; i++) {
-		uint8 b = uint8(text[i]);
+	bool ended = false;
+	for (int i = 0; i < 8; i++) {
+		uint8 b = ended ? 0 : uint8(text[i]);
+		ended = b == 0;
 		key = (key << 8) | ((b >= 'a' && b <= 'z') ? uint8(b - 32) : b);
 	}
-	return i == 8 ? key : key << (8 * (8 - i));
+	return key;
 }
 
 // Block number, then place in the block: the order of ItemsInPositionOrder,
