@@ -16,9 +16,11 @@
 
 namespace {
 
-// Input is read in blocks of this size and checked in pieces cut at a line
-// end (or, in a text without one, at the end of a UTF-8 character).
-constexpr size_t kReadSize = 1 << 20;
+// Input is read in blocks of kReadSize and checked in pieces of at least that
+// size cut at a line end; a line longer than kLongestPiece is cut where a
+// UTF-8 character starts. Small pieces keep the text's working copies small.
+constexpr size_t kReadSize = 1 << 16;
+constexpr size_t kLongestPiece = 1 << 20;
 
 void PrintListUsage(FILE* out)
 {
@@ -29,10 +31,10 @@ void PrintListUsage(FILE* out)
 		"  --dict FILE   the dictionary to use (default: the bundled one)\n");
 }
 
-// Where the text read so far may be cut: after its last line end, or else
-// before its last UTF-8 lead byte (a character, maybe incomplete, is kept
-// for the next piece). 0 when nothing can be cut yet.
-size_t CutPoint(const std::string& text)
+// Where the text read so far may be cut: after its last line end, else
+// (when `midLine`) before its last UTF-8 lead byte (a character, maybe
+// incomplete, is kept for the next piece). 0 when nothing can be cut yet.
+size_t CutPoint(const std::string& text, bool midLine)
 {
 	size_t lineEnd = text.find_last_of("\n\r");
 	if (lineEnd != std::string::npos) {
@@ -41,6 +43,8 @@ size_t CutPoint(const std::string& text)
 			return lineEnd;
 		return lineEnd + 1;
 	}
+	if (!midLine)
+		return 0;
 	size_t p = text.size();
 	while (p > 0 && (uint8(text[p - 1]) & 0xC0) == 0x80)
 		p--;
@@ -94,7 +98,7 @@ int List(const std::string& path)
 		pending.append(buffer, 0, got);
 		if (pending.size() < kReadSize)
 			continue;
-		size_t cut = CutPoint(pending);
+		size_t cut = CutPoint(pending, pending.size() >= kLongestPiece);
 		if (cut == 0)
 			continue;
 		std::string rest = pending.substr(cut);
