@@ -4,14 +4,15 @@
 # As root it calls apt-get directly, otherwise through sudo.
 set -euo pipefail
 
-# The compiler and the X11 (with XFixes for the clipboard), keyboard, drawing and text libraries with the font.
-build_pkgs=(build-essential cmake pkg-config libxcb1-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
+# The compiler and the X11 (with XFixes for the clipboard), keyboard, drawing and text libraries with the font;
+# nlohmann's JSON library for lxq's language server.
+build_pkgs=(build-essential cmake pkg-config nlohmann-json3-dev libxcb1-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
   libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
 # The word lists the dictionaries are made from.
 run_pkgs=(wamerican-large wbritish-large wfrench wngerman wspanish)
-# GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, Emacs to drive lxq pipe, and
-# what the install test validates and packages with.
-test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox desktop-file-utils appstream groff-base file
+# GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, Emacs to drive lxq pipe, Neovim as a
+# language server client, and what the install test validates and packages with.
+test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox neovim desktop-file-utils appstream groff-base file
   libxml2-utils inotify-tools dpkg-dev)
 # clang's sanitizer and libFuzzer runtimes for the fuzz build.
 ci_pkgs=(clang libclang-rt-14-dev)

@@ -16,8 +16,6 @@
 #include "checking/WordItem.h"
 #include "dictionary/DictStore.h"
 #include "kit/support/MacRoman.h"
-#include "suggestions/GuessCollector.h"
-#include "suggestions/GuessSearch.h"
 #include "tools/lxq/TextCheck.h"
 #include "tools/lxq/ToolAlert.h"
 #include "tools/lxq/ToolDictionary.h"
@@ -104,28 +102,6 @@ void AppendJsonString(std::string& out, const std::string& text)
 	out += '"';
 }
 
-// The suggestions for a problem, as the dialog would offer them: the
-// correction of a finding, or the guess list of a word.
-std::vector<std::string> Suggestions(const ProblemDecision& decision)
-{
-	std::vector<std::string> shown;
-	if (decision.hasCorrection) {
-		shown.push_back(MacRomanToUtf8(decision.correction.String()));
-		return shown;
-	}
-	if (!decision.wantGuesses)
-		return shown;
-	const uint16 savedCapital = capitalFlag;
-	if (decision.capitalizeGuesses)
-		capitalFlag = ITEM_CAPITAL;
-	GuessCollector guesses;
-	SearchGuesses(decision.question.String(), guesses);
-	capitalFlag = savedCapital;
-	for (const std::string& guess : guesses.Guesses())
-		shown.push_back(MacRomanToUtf8(guess));
-	return shown;
-}
-
 std::string ProblemLine(const Settings& settings, const std::string& file, const TextBoundary& text,
 	const ProblemDecision& decision, size_t start, size_t end)
 {
@@ -134,7 +110,7 @@ std::string ProblemLine(const Settings& settings, const std::string& file, const
 	const TextBoundary::Place place = text.Locate(offset);
 	const std::string kind = ProblemKindText(decision.errType, decision.isDouble);
 	const std::string problem = text.SourceText(start, end);
-	const std::vector<std::string> suggestions = Suggestions(decision);
+	const std::vector<std::string> suggestions = ProblemSuggestions(decision);
 	std::string line;
 	if (settings.json) {
 		line = "{\"file\":";

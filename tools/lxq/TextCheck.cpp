@@ -4,9 +4,14 @@
 
 #include "checking/BlockText.h"
 #include "checking/CheckRun.h"
+#include "checking/SpellingPass.h"
 #include "checking/TextBoundary.h"
+#include "checking/WordItem.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/StorageErrors.h"
+#include "kit/support/MacRoman.h"
+#include "suggestions/GuessCollector.h"
+#include "suggestions/GuessSearch.h"
 
 namespace {
 
@@ -163,4 +168,24 @@ void TextCheck::Run()
 	SetCheckRunHost(previousHost);
 	SetProblemShowHook(previousHook);
 	sCurrent = nullptr;
+}
+
+std::vector<std::string> ProblemSuggestions(const ProblemDecision& decision)
+{
+	std::vector<std::string> shown;
+	if (decision.hasCorrection) {
+		shown.push_back(MacRomanToUtf8(decision.correction.String()));
+		return shown;
+	}
+	if (!decision.wantGuesses)
+		return shown;
+	const uint16 savedCapital = capitalFlag;
+	if (decision.capitalizeGuesses)
+		capitalFlag = ITEM_CAPITAL;
+	GuessCollector guesses;
+	SearchGuesses(decision.question.String(), guesses);
+	capitalFlag = savedCapital;
+	for (const std::string& guess : guesses.Guesses())
+		shown.push_back(MacRomanToUtf8(guess));
+	return shown;
 }

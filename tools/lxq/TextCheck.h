@@ -15,6 +15,8 @@
 // the caller holds DictStoreLock and has called InitCheckEngine.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "checking/CheckRunHost.h"
 #include "checking/OptionFlags.h"
@@ -25,6 +27,11 @@ class TextBoundary;
 // The options of a spelling-only check: no repeated words, punctuation,
 // capitals, "a"/"an" or spacing checks, and no guesses made by the run.
 OptionFlags SpellingOnlyOptions();
+
+// The suggestions for a problem, in UTF-8, as the dialog would offer them:
+// the correction of a finding, or the guess list of a word. The caller
+// holds DictStoreLock.
+std::vector<std::string> ProblemSuggestions(const ProblemDecision& decision);
 
 class TextCheck : public CheckRunHost {
 public:

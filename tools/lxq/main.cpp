@@ -7,6 +7,7 @@
 #include "tools/lxq/DictCommand.h"
 #include "tools/lxq/Interrupts.h"
 #include "tools/lxq/ListCommand.h"
+#include "tools/lxq/LspCommand.h"
 #include "tools/lxq/PipeCommand.h"
 #include "tools/lxq/SuggestCommand.h"
 
@@ -24,6 +25,7 @@ void PrintUsage(FILE* out)
 		"  dict       build, inspect and change dictionary files (lxq dict help)\n"
 		"  help       show this text\n"
 		"  list       the misspelled words of a text on standard input\n"
+		"  lsp        a language server for editors (lxq lsp help)\n"
 		"  pipe       answer an editor's spelling requests (ispell -a; lxq pipe help)\n"
 		"  suggest    suggestions for words (lxq suggest help)\n"
 		"  version    show the version\n");
@@ -66,6 +68,8 @@ int main(int argc, char** argv)
 		return RunDictCommand(argc - 1, argv + 1);
 	if (strcmp(command, "list") == 0)
 		return RunListCommand(argc - 1, argv + 1);
+	if (strcmp(command, "lsp") == 0)
+		return RunLspCommand(argc - 1, argv + 1);
 	if (strcmp(command, "suggest") == 0)
 		return RunSuggestCommand(argc - 1, argv + 1);
 	fprintf(stderr, "lxq: unknown command \"%s\"\n", command);

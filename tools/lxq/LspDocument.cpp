@@ -1,0 +1,296 @@
+#include "tools/lxq/LspDocument.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "checking/OptionFlags.h"
+#include "checking/TextBoundary.h"
+#include "checking/WordItem.h"
+#include "tools/lxq/TextCheck.h"
+
+namespace {
+
+// A cut inside a paragraph follows one line in this many, on average.
+constexpr uint32_t kLineCutModulus = 8;
+// Inside a line this long, a cut follows one word in this many.
+constexpr size_t kLongLine = 4096;
+constexpr uint32_t kWordCutModulus = 64;
+
+// Between paragraphs checked in one run: a blank line, so each is its own
+// block.
+constexpr std::string_view kParagraphSeparator = "\n\n";
+
+uint32_t Hash(std::string_view bytes)
+{
+	uint32_t hash = 2166136261u;
+	for (char c : bytes)
+		hash = (hash ^ uint8_t(c)) * 16777619u;
+	return hash;
+}
+
+bool IsBlank(std::string_view line)
+{
+	for (char c : line) {
+		if (c != ' ' && c != '\t' && c != '\0' && c != '\r' && c != '\n')
+			return false;
+	}
+	return true;
+}
+
+bool NextLineBlank(std::string_view view, size_t line)
+{
+	size_t end = line;
+	while (end < view.size() && view[end] != '\n' && view[end] != '\r')
+		end++;
+	return end < view.size() && IsBlank(view.substr(line, end - line));
+}
+
+// The end of the paragraph that begins at `start` of `view`; *blank tells
+// whether it ends with a blank line.
+size_t ParagraphEnd(std::string_view view, size_t start, bool* blank)
+{
+	size_t line = start;
+	size_t wordStart = start;
+	*blank = false;
+	for (size_t p = start; p < view.size(); p++) {
+		const char c = view[p];
+		if (c == '\n' || (c == '\r' && (p + 1 == view.size() || view[p + 1] != '\n'))) {
+			const std::string_view text = view.substr(line, p + 1 - line);
+			line = wordStart = p + 1;
+			if (IsBlank(text) && line - start > text.size()) {
+				*blank = true;
+				return line;
+			}
+			// A blank line next ends the paragraph anyway.
+			if (Hash(text) % kLineCutModulus == 0 && !NextLineBlank(view, line))
+				return line;
+		} else if (c == ' ') {
+			if (p - line >= kLongLine && p > wordStart && Hash(view.substr(wordStart, p - wordStart)) % kWordCutModulus == 0)
+				return p + 1;
+			wordStart = p + 1;
+		}
+	}
+	return view.size();
+}
+
+bool IsWordByte(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (uint8_t(c) & 0x80) != 0;
+}
+
+// The check run's problems in each of `paragraphs`, offsets in each.
+std::vector<std::vector<DocumentProblem>> CheckParagraphs(const std::vector<std::string_view>& paragraphs, bool html)
+{
+	std::string joined;
+	std::vector<size_t> starts;
+	for (std::string_view paragraph : paragraphs) {
+		starts.push_back(joined.size());
+		joined.append(paragraph);
+		joined.append(kParagraphSeparator);
+	}
+	std::vector<std::vector<DocumentProblem>> found(paragraphs.size());
+	const TextBoundary text(std::move(joined));
+	const uint8 savedHtml = options.HTML;
+	if (html)
+		options.HTML = 1;
+	TextCheck check(text, [&](const ProblemDecision& decision, size_t start, size_t end) {
+		const size_t from = text.SourceOffset(start);
+		const size_t to = text.SourceOffset(end);
+		const size_t index = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+		const size_t length = paragraphs[index].size();
+		DocumentProblem problem;
+		problem.start = std::min(from - starts[index], length);
+		problem.end = std::min(std::max(to, from) - starts[index], length);
+		problem.decision = decision;
+		problem.decision.replacement = nullptr;
+		found[index].push_back(problem);
+	});
+	check.Run();
+	options.HTML = savedHtml;
+	return found;
+}
+
+size_t CharacterLength(uint8_t lead)
+{
+	if (lead < 0x80)
+		return 1;
+	if (lead >= 0xF0)
+		return 4;
+	if (lead >= 0xE0)
+		return 3;
+	return lead >= 0xC0 ? 2 : 1;
+}
+
+size_t Units(uint8_t lead, PositionEncoding encoding)
+{
+	switch (encoding) {
+	case POSITION_UTF8:
+		return CharacterLength(lead);
+	case POSITION_UTF16:
+		return lead >= 0xF0 ? 2 : 1;
+	case POSITION_UTF32:
+		return 1;
+	}
+	return 1;
+}
+
+} // namespace
+
+LspDocument::LspDocument(std::string uri, std::string language, int64_t version, std::string text)
+	: fUri(std::move(uri)),
+	  fVersion(version),
+	  fSyntax(SyntaxForDocument(language, fUri)),
+	  fText(std::move(text))
+{
+	IndexLines();
+}
+
+void LspDocument::IndexLines()
+{
+	fLastPlace.valid = false;
+	fLineStarts.assign(1, 0);
+	for (size_t p = 0; p < fText.size(); p++) {
+		const char c = fText[p];
+		if (c == '\n' || (c == '\r' && (p + 1 == fText.size() || fText[p + 1] != '\n')))
+			fLineStarts.push_back(p + 1);
+	}
+}
+
+size_t LspDocument::OffsetAt(TextPosition position, PositionEncoding encoding) const
+{
+	if (position.line >= fLineStarts.size())
+		return fText.size();
+	size_t p = fLineStarts[position.line];
+	size_t lineEnd = position.line + 1 < fLineStarts.size() ? fLineStarts[position.line + 1] : fText.size();
+	while (lineEnd > p && (fText[lineEnd - 1] == '\n' || fText[lineEnd - 1] == '\r'))
+		lineEnd--;
+	size_t units = 0;
+	while (p < lineEnd) {
+		const uint8_t lead = uint8_t(fText[p]);
+		const size_t step = Units(lead, encoding);
+		if (units + step > position.character)
+			break;
+		units += step;
+		p += std::min(CharacterLength(lead), lineEnd - p);
+	}
+	return p;
+}
+
+TextPosition LspDocument::PositionAt(size_t offset, PositionEncoding encoding) const
+{
+	offset = std::min(offset, fText.size());
+	TextPosition position;
+	position.line = size_t(std::upper_bound(fLineStarts.begin(), fLineStarts.end(), offset) - fLineStarts.begin()) - 1;
+	size_t p = fLineStarts[position.line];
+	if (encoding == POSITION_UTF8) {
+		position.character = offset - p;
+		return position;
+	}
+	// Positions are mostly asked for in order: go on from the last one when
+	// it is earlier on the same line.
+	if (fLastPlace.valid && fLastPlace.encoding == encoding && fLastPlace.position.line == position.line
+		&& fLastPlace.offset <= offset) {
+		p = fLastPlace.offset;
+		position.character = fLastPlace.position.character;
+	}
+	while (p < offset) {
+		const uint8_t lead = uint8_t(fText[p]);
+		position.character += Units(lead, encoding);
+		p += CharacterLength(lead);
+	}
+	fLastPlace = {true, encoding, p, position};
+	return position;
+}
+
+void LspDocument::Replace(size_t start, size_t end, std::string_view text)
+{
+	end = std::min(end, fText.size());
+	start = std::min(start, end);
+	fText.replace(start, end - start, text);
+	IndexLines();
+	fChanged = true;
+}
+
+void LspDocument::ReplaceAll(std::string text)
+{
+	fText = std::move(text);
+	IndexLines();
+	fChanged = true;
+}
+
+void LspDocument::Forget()
+{
+	fParagraphs.clear();
+	fChanged = true;
+}
+
+void LspDocument::Refresh()
+{
+	if (!fChanged)
+		return;
+	fChanged = false;
+	const std::string view = CheckedView(fText, fSyntax);
+	std::unordered_map<std::string_view, const Paragraph*> known;
+	known.reserve(fParagraphs.size());
+	for (const Paragraph& paragraph : fParagraphs)
+		known.emplace(*paragraph.view, &paragraph);
+	std::vector<Paragraph> paragraphs;
+	std::vector<std::string_view> unchecked;
+	std::vector<size_t> uncheckedIndex;
+	bool continues = false;
+	for (size_t start = 0; start < view.size();) {
+		bool blank = false;
+		const size_t end = ParagraphEnd(view, start, &blank);
+		const std::string_view text = std::string_view(view).substr(start, end - start);
+		Paragraph paragraph;
+		paragraph.start = start;
+		paragraph.continues = continues;
+		if (auto it = known.find(text); it != known.end()) {
+			paragraph.view = it->second->view;
+			paragraph.problems = it->second->problems;
+		} else {
+			paragraph.view = std::make_shared<const std::string>(text);
+			uncheckedIndex.push_back(paragraphs.size());
+		}
+		paragraphs.push_back(std::move(paragraph));
+		continues = !blank;
+		start = end;
+	}
+	for (size_t index : uncheckedIndex)
+		unchecked.push_back(*paragraphs[index].view);
+	fParagraphsChecked = unchecked.size();
+	if (!unchecked.empty()) {
+		std::vector<std::vector<DocumentProblem>> found
+			= CheckParagraphs(unchecked, fSyntax.kind == DocumentSyntax::SYNTAX_HTML);
+		for (size_t i = 0; i < uncheckedIndex.size(); i++)
+			paragraphs[uncheckedIndex[i]].problems = std::make_shared<const std::vector<DocumentProblem>>(std::move(found[i]));
+	}
+	fParagraphs = std::move(paragraphs);
+}
+
+std::vector<DocumentProblem> LspDocument::Problems() const
+{
+	std::vector<DocumentProblem> problems;
+	const bool code = fSyntax.kind == DocumentSyntax::SYNTAX_CODE;
+	for (const Paragraph& paragraph : fParagraphs) {
+		if (paragraph.problems == nullptr)
+			continue;
+		const std::string& view = *paragraph.view;
+		for (const DocumentProblem& each : *paragraph.problems) {
+			DocumentProblem problem = each;
+			// Not a sentence's start: the first word of a cut paragraph, or of
+			// any paragraph of code.
+			if ((paragraph.continues || code) && (problem.decision.errType & KIND_CAPITALIZE) != 0
+				&& std::none_of(view.begin(), view.begin() + std::ptrdiff_t(problem.start), IsWordByte)) {
+				problem.decision.errType = int16(problem.decision.errType & ~KIND_CAPITALIZE);
+				problem.decision.capitalizeGuesses = false;
+				if ((problem.decision.errType & 0xFFFF) == 0 && problem.decision.isDouble == 0)
+					continue;
+			}
+			problem.start += paragraph.start;
+			problem.end += paragraph.start;
+			problems.push_back(problem);
+		}
+	}
+	return problems;
+}
