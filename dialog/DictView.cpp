@@ -1,5 +1,7 @@
 #include "dialog/DictView.h"
 
+#include <algorithm>
+
 #include "dialog/BackgroundView.h"
 #include "dialog/DictList.h"
 #include "dialog/DictListing.h"
@@ -67,6 +69,10 @@ void DictView::SetContent(const char* text)
 void DictView::UpdateScrollBars()
 {
 	updatingScrollBars = true;
+	// The thumbs show how much of the page, and of the dictionary, is in view.
+	float words = float(dictScroll.wordsInPageValue) + 1;
+	vertScroll->SetProportion(std::min(1.0f, float(RowCount()) / words));
+	horzScroll->SetProportion(1 / (float(dictScroll.lastEntry) + 1));
 	vertScroll->SetRange(0, dictScroll.wordsInPageValue);
 	vertScroll->SetValue(dictScroll.firstShownIndex);
 	horzScroll->SetRange(0, dictScroll.lastEntry);
