@@ -195,9 +195,10 @@ void BScrollBar::DrawArrow(BRect rect, bool decrement, bool pressed)
 	float cx = std::floor((rect.left + rect.right) / 2);
 	float cy = std::floor((rect.top + rect.bottom) / 2);
 	float size = std::max(1.0f, std::floor(std::min(rect.Width(), rect.Height()) / 4));
-	// A triangle of lines, each one pixel shorter at both ends than the last.
+	// A triangle of lines from its tip, each one pixel longer at both ends
+	// than the last.
 	for (float i = 0; i <= size; i++) {
-		float half = size - i;
+		float half = i; // from the tip, which points away from the track
 		float at = (decrement ? cy - size / 2 + i : cy + size / 2 - i);
 		if (fOrientation == B_VERTICAL) {
 			StrokeLine(BPoint(cx - half, at), BPoint(cx + half, at));

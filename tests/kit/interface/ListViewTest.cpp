@@ -261,6 +261,44 @@ TEST_F(ListViewTest, ScrollBarAndWheelScrollTheList)
 	EXPECT_EQ(bar->Value(), 26);
 }
 
+TEST_F(ListViewTest, ScrollBarArrowsPointAwayFromTheTrack)
+{
+	Build(100);
+	BScrollBar* bar;
+	{
+		BAutolock lock(fWindow);
+		bar = fList->ScrollBar(B_VERTICAL);
+	}
+	BRect frame = fDriver.WindowFrameOf(bar);
+	cairo_surface_t* shot = fDriver.Capture(fWindow);
+	ASSERT_NE(shot, nullptr);
+	cairo_surface_flush(shot);
+	const uint8* data = cairo_image_surface_get_data(shot);
+	const int stride = cairo_image_surface_get_stride(shot);
+	// The width of the triangle's line in each pixel row of an arrow's square
+	// (the arrow's colour is dark grey 80), from the top down.
+	auto widths = [&](float top) {
+		std::vector<int> rows;
+		for (int y = int(top); y < int(top + frame.Width()); y++) {
+			int dark = 0;
+			for (int x = int(frame.left) + 1; x < int(frame.right); x++) {
+				const uint8* pixel = data + y * stride + x * 4; // B, G, R, unused
+				dark += pixel[2] == 80 && pixel[1] == 80 && pixel[0] == 80 ? 1 : 0;
+			}
+			if (dark > 0)
+				rows.push_back(dark);
+		}
+		return rows;
+	};
+	std::vector<int> up = widths(frame.top);
+	std::vector<int> down = widths(frame.bottom - frame.Width());
+	cairo_surface_destroy(shot);
+	ASSERT_GE(up.size(), 2u);
+	ASSERT_GE(down.size(), 2u);
+	EXPECT_LT(up.front(), up.back()) << "the up arrow's tip is at its top";
+	EXPECT_GT(down.front(), down.back()) << "the down arrow's tip is at its bottom";
+}
+
 TEST_F(ListViewTest, DrawsOnlyTheRowsInView)
 {
 	Build(10000);
