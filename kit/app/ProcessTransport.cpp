@@ -121,6 +121,19 @@ public:
 
 private:
 	void Queue(OutboxItem item);
+	// Writes a frame at once from the calling thread when that cannot wait
+	// or reorder: nothing is queued before it, nobody else writes, there is
+	// a connection and its socket takes the bytes without waiting. What is
+	// left of a frame the socket took in part is queued first. False when
+	// nothing was written.
+	bool WriteNow(OutboxItem& item);
+	// Queues the item unless WriteNow could write it.
+	void Send(OutboxItem item);
+	// The target's process is there: a connection to it is open and not hung
+	// up, or its roster entry is current.
+	bool Reachable(const BMessenger& target);
+	void KeepConnection(int32 team, int fd);
+	void DropConnection(int32 team);
 	void WriterLoop();
 	int ConnectTo(int32 team);
 	void ReaderLoop();
@@ -138,6 +151,10 @@ private:
 	std::thread fReader;
 	std::thread fWriter;
 
+	// Held by whoever writes to the outgoing connections: the writing thread
+	// for each item, from before it takes the item off the outbox until it is
+	// written, or a sender writing at once.
+	std::mutex fWriteLock;
 	std::mutex fOutboxLock;
 	std::condition_variable fOutboxWake;
 	std::deque<OutboxItem> fOutbox;
@@ -147,7 +164,9 @@ private:
 	std::mutex fPendingLock;
 	std::unordered_map<int32, int32> fPending;
 
-	// Only the writing thread touches these.
+	// Written only by the writing thread, under fOutgoingLock; other threads
+	// look under the lock whether a live connection exists.
+	std::mutex fOutgoingLock;
 	std::map<int32, int> fOutgoing;
 };
 
@@ -222,6 +241,80 @@ bool ProcessTransport::IsValid(const BMessenger& target)
 	return target.LooperToken() >= 0 && ReadRosterEntry(target.Team(), &entry) == B_OK;
 }
 
+bool ProcessTransport::Reachable(const BMessenger& target)
+{
+	if (target.LooperToken() < 0)
+		return false;
+	{
+		std::lock_guard<std::mutex> guard(fOutgoingLock);
+		auto found = fOutgoing.find(target.Team());
+		if (found != fOutgoing.end()) {
+			pollfd state = {found->second, POLLRDHUP, 0};
+			if (poll(&state, 1, 0) == 0)
+				return true;
+		}
+	}
+	return IsValid(target);
+}
+
+void ProcessTransport::KeepConnection(int32 team, int fd)
+{
+	std::lock_guard<std::mutex> guard(fOutgoingLock);
+	fOutgoing[team] = fd;
+}
+
+void ProcessTransport::DropConnection(int32 team)
+{
+	std::lock_guard<std::mutex> guard(fOutgoingLock);
+	auto found = fOutgoing.find(team);
+	if (found != fOutgoing.end()) {
+		close(found->second);
+		fOutgoing.erase(found);
+	}
+}
+
+bool ProcessTransport::WriteNow(OutboxItem& item)
+{
+	std::unique_lock<std::mutex> writing(fWriteLock, std::try_to_lock);
+	if (!writing.owns_lock())
+		return false;
+	{
+		std::lock_guard<std::mutex> guard(fOutboxLock);
+		if (!fOutbox.empty() || fStopping)
+			return false;
+	}
+	int fd = -1;
+	{
+		std::lock_guard<std::mutex> guard(fOutgoingLock);
+		auto found = fOutgoing.find(item.team);
+		if (found == fOutgoing.end())
+			return false;
+		fd = found->second;
+	}
+	const ssize_t written = send(fd, item.frame.data(), item.frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+	if (written <= 0) {
+		if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+			DropConnection(item.team); // the writing thread connects again
+		return false;
+	}
+	if (size_t(written) < item.frame.size()) {
+		item.frame.erase(0, size_t(written));
+		std::lock_guard<std::mutex> guard(fOutboxLock);
+		fOutbox.push_front(std::move(item));
+		fOutboxWake.notify_one();
+		return true;
+	}
+	if (item.result != nullptr)
+		item.result->Finish(B_OK);
+	return true;
+}
+
+void ProcessTransport::Send(OutboxItem item)
+{
+	if (!WriteNow(item))
+		Queue(std::move(item));
+}
+
 void ProcessTransport::Queue(OutboxItem item)
 {
 	{
@@ -240,7 +333,7 @@ void ProcessTransport::Queue(OutboxItem item)
 status_t ProcessTransport::Send(const BMessenger& target, const BMessage& message, const BMessenger& replyTo,
 	bigtime_t timeout)
 {
-	if (!IsValid(target))
+	if (!Reachable(target))
 		return B_BAD_PORT_ID;
 	BMessage copy(message);
 	// Replies to a message sent without a reply handler go to our application.
@@ -252,14 +345,14 @@ status_t ProcessTransport::Send(const BMessenger& target, const BMessage& messag
 	item.bound = Bound(timeout);
 	if (item.frame.empty())
 		return B_BAD_VALUE;
-	Queue(std::move(item));
+	Send(std::move(item));
 	return B_OK;
 }
 
 status_t ProcessTransport::SendAndWait(const BMessenger& target, const BMessage& message, BMessage* reply,
 	bigtime_t deliveryTimeout, bigtime_t replyTimeout)
 {
-	if (!IsValid(target))
+	if (!Reachable(target))
 		return B_BAD_PORT_ID;
 	TokenSpace& tokens = TokenSpace::Default();
 	std::shared_ptr<ReplySlot> slot;
@@ -286,7 +379,7 @@ status_t ProcessTransport::SendAndWait(const BMessenger& target, const BMessage&
 		forget();
 		return B_BAD_VALUE;
 	}
-	Queue(std::move(item));
+	Send(std::move(item));
 	{
 		// The writer finishes every item within its bound.
 		std::unique_lock<std::mutex> guard(written->mutex);
@@ -324,7 +417,7 @@ status_t ProcessTransport::SendReply(const BMessenger& returnAddress, int32 repl
 	item.bound = Bound(timeout);
 	if (item.frame.empty())
 		return B_BAD_VALUE;
-	Queue(std::move(item));
+	Send(std::move(item));
 	return B_OK;
 }
 
@@ -356,12 +449,19 @@ int ProcessTransport::ConnectTo(int32 team)
 void ProcessTransport::WriterLoop()
 {
 	for (;;) {
-		OutboxItem item;
 		{
 			std::unique_lock<std::mutex> guard(fOutboxLock);
 			fOutboxWake.wait(guard, [this] { return fStopping || !fOutbox.empty(); });
 			if (fOutbox.empty())
 				break; // stopping, and everything queued went
+		}
+		// Nobody writes at once while this item is on its way.
+		std::lock_guard<std::mutex> writing(fWriteLock);
+		OutboxItem item;
+		{
+			std::lock_guard<std::mutex> guard(fOutboxLock);
+			if (fOutbox.empty())
+				continue;
 			item = std::move(fOutbox.front());
 			fOutbox.pop_front();
 		}
@@ -373,16 +473,16 @@ void ProcessTransport::WriterLoop()
 			int fd = found != fOutgoing.end() ? found->second : ConnectTo(item.team);
 			if (fd < 0)
 				break;
-			fOutgoing[item.team] = fd;
+			if (found == fOutgoing.end())
+				KeepConnection(item.team, fd);
 			sent = WriteAll(fd, item.frame, item.bound);
-			if (!sent) {
-				close(fd);
-				fOutgoing.erase(item.team);
-			}
+			if (!sent)
+				DropConnection(item.team);
 		}
 		if (item.result != nullptr)
 			item.result->Finish(sent ? B_OK : B_BAD_PORT_ID);
 	}
+	std::lock_guard<std::mutex> guard(fOutgoingLock);
 	for (auto& [team, fd] : fOutgoing)
 		close(fd);
 	fOutgoing.clear();

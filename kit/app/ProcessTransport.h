@@ -21,13 +21,17 @@
 //   as the waiting sender.
 // - The writing thread owns the outgoing connections and writes the frames
 //   queued for it in order, each within a bound; a peer that does not take
-//   a frame within kWriteBound loses its connection. Send and SendReply only
-//   queue, so a looper never waits for a peer; SendAndWait waits for its
-//   write and then for the reply, each with the caller's bounds.
+//   a frame within kWriteBound loses its connection. A sender writes its
+//   frame itself only when the socket takes it without waiting and nothing
+//   is queued before it; otherwise Send and SendReply only queue, so a
+//   looper never waits for a peer. SendAndWait waits for its write and then
+//   for the reply, each with the caller's bounds.
 //
-// Locks (never two at once): fOutboxLock guards the outbox; fPendingLock the
-// waiting senders. Neither is held while calling TokenSpace or a looper, and
-// nothing is written or read under them.
+// Locks: fWriteLock is taken first (by whoever writes: the writing thread
+// per item, or a sender writing at once, which only tries it) and may be
+// held while taking fOutboxLock or fOutgoingLock; those two, and
+// fPendingLock (the waiting senders), are never held together. None is held
+// while calling TokenSpace or a looper.
 //
 // StartProcessLink and StopProcessLink are called by BApplication's
 // constructor and destructor; every other call may come from any thread.

@@ -13,6 +13,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "app/LexiquetteApp.h"
 #include "checking/BlockText.h"
@@ -27,6 +31,8 @@
 #include "tests/textport/ScriptedTextClient.h"
 #include "textport/TextportProtocol.h"
 #include "textport/TextportSession.h"
+
+extern "C" char** environ;
 
 namespace {
 
@@ -82,7 +88,9 @@ protected:
 		setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
 		setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
 		ASSERT_TRUE(BuildTestDictionary(folder.PathOf("Test.lxqd"),
-			{"a", "au", "cat", "end", "lait", "mat", "on", "sat", "the", "word"}));
+			{"a", "au", "cat", "end", "lait", "mat", "on", "sat", "subject", "the", "word"}));
+		ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
+		setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
 		SetDictProgramFolder(folder.Path().c_str());
 		checkRun.source = DocSource(0);
 		checkRun.stopRequested = 0;
@@ -111,6 +119,7 @@ protected:
 		SetDictProgramFolder(nullptr);
 		unsetenv("XDG_CONFIG_HOME");
 		unsetenv("XDG_DATA_HOME");
+		unsetenv("XDG_RUNTIME_DIR");
 	}
 
 	void StartClient(const std::vector<std::string>& texts,
@@ -137,6 +146,12 @@ protected:
 	{
 		BMessage batch = Batch();
 		ASSERT_EQ(be_app_messenger.SendMessage(&batch, BMessenger(client)), B_OK);
+		RunApplicationLoop();
+	}
+
+	// Runs the application's loop until a session has come and gone.
+	void RunApplicationLoop()
+	{
 		app->AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, QuitWhenTheRunRests));
 		std::mutex mutex;
 		std::condition_variable done;
@@ -172,6 +187,7 @@ protected:
 	}
 
 	TempFolder folder{"lxq-textport"};
+	TempFolder runtime{"lxq-tp-roster"};
 	AlertCapture alerts;
 	LexiquetteApp* app = nullptr;
 	problem_show_hook previousHook = nullptr;
@@ -304,6 +320,53 @@ TEST_F(TextportSessionTest, ClientThatNeverAnswersEndsTheSessionWithinTheBound)
 	EXPECT_EQ(CapturedAlerts()[0], "\"textport_tests\" did not answer, so the check of its text has ended.");
 	// Only the first request went, and the client is told the session ended.
 	EXPECT_EQ(client->Log(), (std::vector<std::string>{"Size", "TPtp"}));
+}
+
+// Everything a reply took in another process: the demo editor, in its
+// scripted mode, finds this process as a server by the query, sends the
+// batch with its body and subject, and writes down every request its text
+// views answer; this process checks both texts.
+TEST_F(TextportSessionTest, DemoEditorInAnotherProcessIsCheckedInPlace)
+{
+	const std::string program = std::string(LXQ_BINARY_DIR) + "/bin/textport-demo";
+	int output[2];
+	ASSERT_EQ(pipe(output), 0);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+	posix_spawn_file_actions_addclose(&actions, output[0]);
+	setenv("KIT_DISPLAY", "offscreen", 1);
+	char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--script"), nullptr};
+	pid_t demo = -1;
+	ASSERT_EQ(posix_spawn(&demo, program.c_str(), &actions, nullptr, argv, environ), 0) << program;
+	unsetenv("KIT_DISPLAY");
+	posix_spawn_file_actions_destroy(&actions);
+	close(output[1]);
+	sReplacements = {{"Teh", "The"}, {"teh", "the"}, {"subjct", "subject"}};
+
+	RunApplicationLoop();
+
+	// The demo writes its texts and quits once it has 'TPtp'.
+	std::string log;
+	char buffer[4096];
+	for (;;) {
+		pollfd wait = {output[0], POLLIN, 0};
+		ASSERT_EQ(poll(&wait, 1, 20000), 1) << "the demo did not finish:\n" << log;
+		const ssize_t got = read(output[0], buffer, sizeof(buffer));
+		if (got <= 0)
+			break;
+		log.append(buffer, size_t(got));
+	}
+	close(output[0]);
+	int status = -1;
+	waitpid(demo, &status, 0);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+	for (const char* line : {"menu Check Spelling\n", "sent Btch\n", "BodyText get Size\n", "BodyText get Text 0 23\n",
+			 "BodyText set BackgroundHilite 23 3 on\n", "BodyText set Text 23 3\n", "BodyText set Text 20 3 \"The\"\n",
+			 "SubjectText set Text 6 6\n", "SubjectText set Text 0 7 \"subject\"\n", "ended\n",
+			 "subject The subject\n", "body The cat sat on the mat.\n"})
+		EXPECT_NE(log.find(line), std::string::npos) << line << "in:\n" << log;
+	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+// textport-demo: a small editor that has its texts checked in place by a
+// Textport server (Edit > Check Spelling), on X11 (DISPLAY) or offscreen
+// (KIT_DISPLAY=offscreen).
+//
+//   textport-demo [--subject TEXT] [--body TEXT] [--script]
+//
+// With --script it chooses the first server itself, writes every request
+// its text views get to standard output, and once the session has ended
+// writes the texts and quits (exit status 0; 1 when no server was found).
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/interface/display/DisplayBackend.h"
+#include "tools/textport-demo/DemoEditorWindow.h"
+
+namespace {
+
+class DemoApp : public BApplication {
+public:
+	DemoApp(std::string subject, std::string body, bool script)
+		: BApplication("application/x-vnd.lxq-textport-demo"), fSubject(std::move(subject)), fBody(std::move(body)),
+		  fScript(script)
+	{
+	}
+
+	void ReadyToRun() override
+	{
+		auto* window = new DemoEditorWindow(fSubject, fBody, fScript ? stdout : nullptr);
+		window->Show();
+		if (!fScript)
+			return;
+		if (window->Servers().empty()) {
+			fResult = 1;
+			PostMessage(B_QUIT_REQUESTED);
+			return;
+		}
+		BMessage check(DemoEditorWindow::kMsgCheckWithServer);
+		check.AddInt32("server", 0);
+		window->PostMessage(&check);
+	}
+
+	int Result() const { return fResult; }
+
+private:
+	std::string fSubject;
+	std::string fBody;
+	bool fScript;
+	int fResult = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	std::string subject = "Teh subjct";
+	std::string body = "Teh cat sat on teh mat.";
+	bool script = false;
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--subject") == 0 && i + 1 < argc)
+			subject = argv[++i];
+		else if (strcmp(argv[i], "--body") == 0 && i + 1 < argc)
+			body = argv[++i];
+		else if (strcmp(argv[i], "--script") == 0)
+			script = true;
+		else {
+			fprintf(stderr, "usage: textport-demo [--subject TEXT] [--body TEXT] [--script]\n");
+			return 2;
+		}
+	}
+	std::string error;
+	if (DisplayBackend::Open(&error) == nullptr) {
+		fprintf(stderr, "textport-demo: %s\n", error.c_str());
+		return 1;
+	}
+	DemoApp app(subject, body, script);
+	if (app.InitCheck() != B_OK)
+		return 1;
+	app.Run();
+	return app.Result();
+}
