@@ -76,25 +76,6 @@ void KeepDictionaryName(const char* path)
 		sApp->SetDictionaryName(path);
 }
 
-// A file name (UTF-8) as alert text (Mac Roman); a character that Mac Roman
-// lacks, or a byte that is not UTF-8, shows as "?".
-std::string TextForAlert(const std::string& utf8)
-{
-	std::string text;
-	for (size_t at = 0; at < utf8.size();) {
-		uint32 codePoint = 0;
-		uint8 byte = 0;
-		if (!DecodeUtf8(utf8, &at, &codePoint)) {
-			at++;
-			text += '?';
-		} else if (UnicodeToMacRoman(codePoint, &byte) && byte != 0)
-			text += char(byte);
-		else
-			text += '?';
-	}
-	return text;
-}
-
 // The setting "dictname", for the dictionary store's configured dictionary.
 std::string ConfiguredDictionary()
 {
@@ -334,7 +315,7 @@ void LexiquetteApp::ReportDamagedSettings()
 		return;
 	std::string text = "The settings file was damaged, so the options have been reset to their defaults. "
 					   "The damaged file was kept as \"";
-	text += TextForAlert(damagedSettingsCopy);
+	text += Utf8ToMacRomanShown(damagedSettingsCopy);
 	text += "\".";
 	damagedSettingsCopy.clear();
 	ShowAlert(text.c_str());

@@ -64,21 +64,6 @@ std::string NameOfClient(const BMessenger& client)
 	return info.signature;
 }
 
-// A UTF-8 name as alert text (Mac Roman); what Mac Roman lacks shows as "?".
-std::string AlertText(const std::string& utf8)
-{
-	std::string text;
-	for (size_t at = 0; at < utf8.size();) {
-		uint32 codePoint = 0;
-		uint8 byte = 0;
-		if (!DecodeUtf8(utf8, &at, &codePoint))
-			at++, text += '?';
-		else
-			text += UnicodeToMacRoman(codePoint, &byte) && byte != 0 ? char(byte) : '?';
-	}
-	return text;
-}
-
 void ReplaceInActiveClient(int32 position, const char* replacement, int32 replacedLength)
 {
 	if (sActiveSession != nullptr && currentBlockText != nullptr)
@@ -360,7 +345,9 @@ void TextportSession::EndForGoneClient(status_t status)
 	RequestStop();
 	// Everything the client had not read yet is given up.
 	checkRun.documentFinished = 1;
-	std::string text = "\"" + AlertText(clientName) + "\"";
+	std::string text = "\"";
+	text += Utf8ToMacRomanShown(clientName);
+	text += "\"";
 	if (status == B_TIMED_OUT)
 		text += " did not answer, so the check of its text has ended.";
 	else if (!reading)

@@ -119,3 +119,21 @@ bool Utf8ToMacRoman(std::string_view utf8, std::string* out)
 	}
 	return true;
 }
+
+std::string Utf8ToMacRomanShown(std::string_view utf8, char missing)
+{
+	std::string text;
+	for (size_t at = 0; at < utf8.size();) {
+		uint32 codePoint = 0;
+		uint8 byte = 0;
+		if (!DecodeUtf8(utf8, &at, &codePoint)) {
+			at++;
+			text += missing;
+		} else if (UnicodeToMacRoman(codePoint, &byte) && byte != 0) {
+			text += char(byte);
+		} else {
+			text += missing;
+		}
+	}
+	return text;
+}

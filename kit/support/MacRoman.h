@@ -24,6 +24,11 @@ std::string MacRomanToUtf8(std::string_view macRoman);
 // invalid UTF-8 sequence.
 bool Utf8ToMacRoman(std::string_view utf8, std::string* out);
 
+// Converts UTF-8 for showing (a file or program name in an alert): every
+// character Mac Roman lacks, a NUL and every byte that is not UTF-8 become
+// `missing`.
+std::string Utf8ToMacRomanShown(std::string_view utf8, char missing = '?');
+
 // Decodes one UTF-8 character at text[*offset] and advances *offset past it.
 // False (offset unchanged) for an invalid or cut-off sequence.
 bool DecodeUtf8(std::string_view text, size_t* offset, uint32* codePoint);

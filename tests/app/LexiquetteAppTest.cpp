@@ -23,6 +23,7 @@
 #include "kit/app/MessageFilter.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/Autolock.h"
+#include "tests/support/RunWithinBound.h"
 #include "tests/support/TempDictionary.h"
 
 namespace {
@@ -209,32 +210,6 @@ filter_result QuitWhenTheCheckIsDone(BMessage*, BHandler**, BMessageFilter*)
 		app->PostMessage(B_QUIT_REQUESTED);
 	}
 	return B_DISPATCH_MESSAGE;
-}
-
-// Runs the application's loop on this thread. Should Run not return within
-// the bound, a watchdog ends the loop; the result says whether it had to.
-bool RunsWithinBound(LexiquetteApp* app)
-{
-	std::mutex mutex;
-	std::condition_variable done;
-	bool returned = false;
-	bool timedOut = false;
-	std::thread watchdog([&] {
-		std::unique_lock<std::mutex> lock(mutex);
-		if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
-			timedOut = true;
-			lock.unlock();
-			app->Quit();
-		}
-	});
-	app->Run();
-	{
-		std::lock_guard<std::mutex> lock(mutex);
-		returned = true;
-	}
-	done.notify_all();
-	watchdog.join();
-	return !timedOut;
 }
 
 TEST_F(LexiquetteAppTest, RunsAClipboardCheckAndQuits)

@@ -132,8 +132,12 @@ inline void ScriptedText::Answer(BMessage* message, const char* property, int32 
 	const std::string name = property;
 	const bool get = message->what == B_GET_PROPERTY;
 	std::string line = std::string(get ? "get " : "set ") + name;
-	if (kind == B_REVERSE_RANGE_SPECIFIER || kind == B_RANGE_SPECIFIER)
-		line += " " + std::to_string(index) + " " + std::to_string(range);
+	if (kind == B_REVERSE_RANGE_SPECIFIER || kind == B_RANGE_SPECIFIER) {
+		line += ' ';
+		line += std::to_string(index);
+		line += ' ';
+		line += std::to_string(range);
+	}
 	BMessage reply(B_REPLY);
 	int32 error = B_OK;
 	std::unique_lock<std::mutex> guard(fClient->fMutex);
@@ -150,7 +154,9 @@ inline void ScriptedText::Answer(BMessage* message, const char* property, int32 
 	} else if (!get && name == "Text") {
 		const char* data = nullptr;
 		if (message->FindString("data", &data) == B_OK) {
-			line += std::string(" \"") + data + "\"";
+			line += " \"";
+			line += data;
+			line += "\"";
 			if (start < 0 || start > size)
 				error = B_BAD_INDEX;
 			else

@@ -27,6 +27,7 @@
 #include "dictionary/DictStore.h"
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
+#include "tests/support/RunWithinBound.h"
 #include "tests/support/TempDictionary.h"
 #include "tests/textport/ScriptedTextClient.h"
 #include "textport/TextportProtocol.h"
@@ -153,26 +154,7 @@ protected:
 	void RunApplicationLoop()
 	{
 		app->AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, QuitWhenTheRunRests));
-		std::mutex mutex;
-		std::condition_variable done;
-		bool returned = false;
-		bool timedOut = false;
-		std::thread watchdog([&] {
-			std::unique_lock<std::mutex> lock(mutex);
-			if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
-				timedOut = true;
-				lock.unlock();
-				app->Quit();
-			}
-		});
-		app->Run();
-		{
-			std::lock_guard<std::mutex> lock(mutex);
-			returned = true;
-		}
-		done.notify_all();
-		watchdog.join();
-		EXPECT_FALSE(timedOut) << "the session did not end";
+		EXPECT_TRUE(RunsWithinBound(app, std::chrono::seconds(20))) << "the session did not end";
 		EXPECT_EQ(app->GetRunState(), 0);
 	}
 
