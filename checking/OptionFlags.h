@@ -23,7 +23,7 @@ struct OptionFlags {
 	uint8 CheckHyph = 0;
 	uint8 MakBak = 0;
 	uint8 doAGuess = 1;
-	uint8 ExtGuess = 0;
+	uint8 ExtGuess = 1;
 	uint8 CheckSpcPunc = 1;
 	uint8 CheckAn = 1;
 	uint8 Check2Space = 0;

@@ -8,8 +8,8 @@ set -euo pipefail
 # nlohmann's JSON library for lxq's language server.
 build_pkgs=(build-essential cmake pkg-config nlohmann-json3-dev libxcb1-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev libcairo2-dev
   libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
-# The word lists the dictionaries are made from.
-run_pkgs=(wamerican-large wbritish-large wfrench wngerman wspanish)
+# The word lists the dictionaries are made from, and the SCOWL lists of how common words are.
+run_pkgs=(wamerican-large wbritish-large wfrench wngerman wspanish scowl)
 # GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, Emacs to drive lxq pipe, Neovim as a
 # language server client, and what the install test validates and packages with.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox neovim desktop-file-utils appstream groff-base file

@@ -4,12 +4,14 @@
 
 #include "checking/OptionFlags.h"
 #include "checking/SpellingPass.h"
+#include "checking/WordItem.h"
 #include "dictionary/CharacterTables.h"
 #include "dictionary/DictStore.h"
 #include "dictionary/SuggestionTables.h"
 #include "kit/support/Autolock.h"
 #include "suggestions/GuessSink.h"
 #include "suggestions/PatternSearch.h"
+#include "suggestions/RankedGuesses.h"
 
 char elisionLetter = 0;
 bool allCapitals = false;
@@ -20,6 +22,7 @@ namespace {
 constexpr size_t kVariantLength = 128;
 // Dropped letters are tried on this much of the word.
 constexpr size_t kDroppedLength = 79;
+constexpr uint8 kCurlyApostrophe = 0xD5;
 
 // Holds the option "CheckCaps" and the capital flag as the caller left
 // them and puts them back when the generation ends, however it ends.
@@ -39,6 +42,12 @@ public:
 		options.CheckCaps = 0;
 		capitalFlag = 0;
 	}
+	void Restore()
+	{
+		options.CheckCaps = fCheckCaps;
+		capitalFlag = fCapitalFlag;
+	}
+	bool CapitalFlag() const { return fCapitalFlag != 0; }
 
 private:
 	uint8 fCheckCaps;
@@ -318,6 +327,37 @@ void TryKeyboardSlips(GuessBuffer& word, GuessSink& sink)
 	}
 }
 
+// The fixed strategies in their order; the variants see "CheckCaps" and the
+// capital flag as the caller left them, the rest see both off.
+// `ranked` is the sink when it is the ranked list.
+void RunStrategies(GuessBuffer& word, GuessSink& sink, CheckStateGuard& savedState, RankedGuesses* ranked = nullptr)
+{
+	if (ranked != nullptr)
+		ranked->SetSource(RankedGuesses::Source::kVariant);
+	TryVariants(word, sink);
+	if (ranked != nullptr)
+		ranked->SetSource(RankedGuesses::Source::kStrategy);
+
+	savedState.ClearBoth();
+	LowerFrom(word, 0);
+
+	// The ranked list's word index finds every swap, dropped and doubled
+	// letter and key slip among letters itself (RankedGuesses keeps them).
+	const bool slipsFromIndex = ranked != nullptr && strpbrk(word.String(), "0123456789") == nullptr;
+	if (!slipsFromIndex)
+		TryTranspositions(word, sink);
+	TryTwoLetterSpellings(word, sink);
+	TryPhoneticClasses(word, sink);
+	if (!slipsFromIndex) {
+		TryDroppedLetters(word, sink);
+		TryDoubledLetters(word, sink);
+	}
+	TrySplitWords(word, sink);
+	TryNuWords(word, sink);
+	if (DictLanguage() < 2 && !slipsFromIndex)
+		TryKeyboardSlips(word, sink);
+}
+
 } // namespace
 
 void GenerateSuggestions(const char* questioned, GuessSink& sink)
@@ -340,18 +380,25 @@ void GenerateSuggestions(const char* questioned, GuessSink& sink)
 		return;
 	allCapitals = !HasLowercase(word.String());
 
-	TryVariants(word, sink);
-
-	savedState.ClearBoth();
-	LowerFrom(word, 0);
-
-	TryTranspositions(word, sink);
-	TryTwoLetterSpellings(word, sink);
-	TryPhoneticClasses(word, sink);
-	TryDroppedLetters(word, sink);
-	TryDoubledLetters(word, sink);
-	TrySplitWords(word, sink);
-	TryNuWords(word, sink);
-	if (DictLanguage() < 2)
-		TryKeyboardSlips(word, sink);
+	if (!options.ExtGuess) {
+		RunStrategies(word, sink, savedState);
+		return;
+	}
+	// The ranked list works on the word with straight apostrophes, as the
+	// dictionary stores them, and gives the user's own back.
+	const bool curly = strchr(word.String(), char(kCurlyApostrophe)) != nullptr;
+	for (size_t i = 0; i < word.Length(); i++) {
+		if (uint8(word.At(i)) == kCurlyApostrophe)
+			word.SetAt(i, '\'');
+	}
+	RankedGuesses ranked(word.String(), savedState.CapitalFlag());
+	ranked.SetCurlyApostrophes(curly);
+	RunStrategies(word, ranked, savedState, &ranked);
+	ranked.AddIndexCandidates();
+	// Every guess gets the question's capitals; with an elided letter in
+	// front, the capital the question had is that letter's.
+	savedState.Restore();
+	if (elisionLetter != 0)
+		capitalFlag = IsUpperWithPartner(uint8(start[0])) ? ITEM_CAPITAL : 0;
+	ranked.OfferRanked(sink);
 }

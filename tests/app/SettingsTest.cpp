@@ -64,7 +64,7 @@ const StoredKey kStoredKeys[] = {
 	{"CheckHyph", &OptionFlags::CheckHyph, 0},
 	{"MakBak", &OptionFlags::MakBak, 0},
 	{"doAGuess", &OptionFlags::doAGuess, 1},
-	{"ExtGuess", &OptionFlags::ExtGuess, 0},
+	{"ExtGuess", &OptionFlags::ExtGuess, 1},
 	{"CheckSpcPunc", &OptionFlags::CheckSpcPunc, 1},
 	{"CheckAn", &OptionFlags::CheckAn, 1},
 	{"Check2Space", &OptionFlags::Check2Space, 0},

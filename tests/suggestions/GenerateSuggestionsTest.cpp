@@ -31,11 +31,13 @@ std::string Join(const Rows& rows)
 	return joined;
 }
 
+// The fixed strategies alone, in their order ("ExtGuess" off).
 class GenerateSuggestionsTest : public SuggestionTest {
 protected:
 	void SetUp() override
 	{
 		SuggestionTest::SetUp();
+		options.ExtGuess = 0;
 		OpenDictionary(kFixtureWords);
 	}
 };
@@ -82,6 +84,7 @@ TEST_F(GenerateSuggestionsTest, CandidatesComeInStrategyOrder)
 {
 	SuggestionTest::TearDown();
 	SuggestionTest::SetUp();
+	options.ExtGuess = 0;
 	// eth: transposition at 0, the: at 1, tek: phonetic (h, k in one class),
 	// te: dropped letter, ten: keyboard (n below h).
 	OpenDictionary({"eth", "the", "tek", "te", "ten", "zebra"});
@@ -199,6 +202,7 @@ TEST_F(GenerateSuggestionsTest, ElidedArticleOfTheSecondLanguageStaysInFront)
 	EXPECT_FALSE(Contains(Suggest("l'teh"), "l'the")) << Join(Suggest("l'teh"));
 	SuggestionTest::TearDown();
 	SuggestionTest::SetUp();
+	options.ExtGuess = 0;
 	const std::string path = fFolder->PathOf("second.lxqd");
 	ASSERT_TRUE(BuildTestDictionary(path, {"ami", "eau", "homme", "the"}));
 	{

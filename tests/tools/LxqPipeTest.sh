@@ -36,14 +36,14 @@ requests=(
 	$'caf\xE9 wrld'
 )
 answers=(
-	'& Teh 1 0: the' '*' '& brwon 1 10: brown' '*' ''
+	'& Teh 1 0: The' '*' '& brwon 1 10: brown' '*' ''
 	$'# \xC3\xA9t\xC3\xA9 0' '& wrold 1 4: world' '*' ''
 	'& helo 1 2: hello' ''
 	'& helo 1 0: hello' ''
 	'*' '& paris 1 6: Paris' ''
 	'*' '*' '*' '*' '*' '# zzyx 31' ''
 	''
-	'*' '# wrld 5' ''
+	'*' '& wrld 1 5: world' ''
 )
 printf '%s\n' "${requests[@]}" | "$lxq" pipe --dict "$dir/tiny.lxqd" -p "$dir/personal" >"$dir/out"
 { head -n1 "$dir/out" | grep -q -F "$banner"; } || fail "banner: $(head -n1 "$dir/out")"
@@ -51,7 +51,7 @@ tail -n +2 "$dir/out" >"$dir/got"
 printf '%s\n' "${answers[@]}" >"$dir/want"
 diff "$dir/want" "$dir/got" >&2 || fail "answers differ (above: expected, got)"
 # The ISO 8859-1 line is answered in ISO 8859-1.
-grep -q -a $'^# wrld 5$' "$dir/out" || fail "latin-1 answer"
+grep -q -a $'^& wrld 1 5: world$' "$dir/out" || fail "latin-1 answer"
 
 # The words added are saved at the end even without "#"; a second session
 # adds its own and keeps the first one's, and accepts them.

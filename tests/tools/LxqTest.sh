@@ -71,9 +71,9 @@ if "$lxq" dict info "$work/missing.lxqd" 2>"$work/err"; then fail "a missing fil
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "a missing file gave more than one line"
 
 # Suggestions on the bundled dictionary.
-expect() { # word, candidate that must (or with !, must not) be listed
+expect() { # word, candidate that must (or with !, must not) be listed, options
   local line
-  line=$("$lxq" suggest --dict "$bundled" "$1") || fail "suggest $1 failed"
+  line=$("$lxq" suggest --dict "$bundled" ${3:+--option "$3"} "$1") || fail "suggest $1 failed"
   case "$2" in
     !*) [[ ", ${line#*$'\t'}, " != *", ${2#!}, "* ]] || fail "suggest $1 lists ${2#!}: $line" ;;
     *) [[ ", ${line#*$'\t'}, " == *", $2, "* ]] || fail "suggest $1 misses $2: $line" ;;
@@ -85,7 +85,10 @@ expect numonia pneumonia
 expect thedog "the dog"
 expect THEDOG "the dog"
 expect wprd word
-expect qord '!word'
+# The plain list never replaces the first letter; the ranked one does.
+expect qord '!word' ExtGuess=off
+expect qord word
+expect teh the ExtGuess=off
 paris=$("$lxq" suggest --dict "$bundled" Paris) || fail "suggest Paris failed"
 [ "$paris" = $'Paris\t*' ] || fail "Paris is not accepted: $paris"
 

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dictionary/DictStore.h"
+#include "suggestions/GuessCost.h"
+#include "tests/suggestions/SuggestionTestSupport.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// Real misspellings, the word meant, and the words a checker could take
+// for it. Mac Roman.
+const std::vector<std::string> kWords = {"the", "thee", "ten", "tea", "dog", "word", "world", "ward", "wore",
+	"cord", "until", "unto", "untie", "definite", "definitely", "defiantly", "separate", "desperate",
+	"government", "governments", "averment", "receive", "relieve", "occurrence", "occurrences", "phone", "fine",
+	"fane", "done", "don't", "dent", "doesn't", "does", "caf\x8E", "necessary", "accommodate", "because",
+	"beckons", "their", "tier", "acquire", "across", "actress", "believe", "belief", "Paris", "parish",
+	"address", "adders", "beginning", "begging", "tomorrow", "tumor"};
+
+// Commonness beside the dictionary: the everyday words common, the rest rare.
+const char* const kLevels = "the\t10\nword\t10\nworld\t10\nuntil\t10\ndefinitely\t20\nseparate\t20\n"
+							"government\t20\nreceive\t20\noccurrence\t35\nphone\t20\ndon't\t10\ndoesn't\t10\n"
+							"necessary\t20\nbecause\t10\ntheir\t10\nacquire\t35\nacross\t10\nbelieve\t10\n"
+							"address\t20\nbeginning\t20\ntomorrow\t10\n";
+
+class RankedGuessesTest : public SuggestionTest {
+protected:
+	void SetUp() override
+	{
+		SuggestionTest::SetUp();
+		std::ofstream(fFolder->PathOf("fixture.levels")) << kLevels;
+		OpenDictionary(kWords);
+	}
+};
+
+TEST_F(RankedGuessesTest, TheWordMeantComesFirst)
+{
+	struct Case {
+		const char* misspelled;
+		const char* first;
+		const char* edit;
+	};
+	const Case cases[] = {
+		{"goverment", "government", "a letter left out"},
+		{"untill", "until", "a letter too many"},
+		{"recieve", "receive", "two letters swapped"},
+		{"seperate", "separate", "a vowel for another"},
+		{"wprd", "word", "a key next to the right one"},
+		{"qord", "word", "the first key next to the right one"},
+		{"fone", "phone", "a sound spelled another way"},
+		{"neccesary", "necessary", "two edits, doubled letters"},
+		{"ocurrance", "occurrence", "two edits"},
+		{"acommodate", "accommodate", "two doubled letters written once"},
+		{"becuase", "because", "a swap away from the end"},
+		{"thier", "their", "a swap of vowels"},
+		{"aquire", "acquire", "c before q"},
+		{"accross", "across", "a doubled letter too many"},
+		{"beleive", "believe", "ie and ei"},
+		{"adress", "address", "a doubled letter written once"},
+		{"begining", "beginning", "a doubled letter written once"},
+		{"tommorow", "tomorrow", "two edits of doubled letters"},
+		{"dont", "don't", "the apostrophe left out"},
+		{"does\xD5nt", "doesn\xD5t", "a typographic apostrophe, kept"},
+		{"cafe", "caf\x8E", "the accent left out"},
+		{"Teh", "The", "capitals as the misspelling has them"},
+		{"TEH", "THE", "all capitals"},
+		{"thedog", "the dog", "two words run together"},
+		{"teh", "the", "a common word before a rare one"},
+	};
+	for (const Case& c : cases) {
+		const Rows rows = Suggest(c.misspelled);
+		ASSERT_FALSE(rows.empty()) << c.misspelled << ": " << c.edit;
+		EXPECT_EQ(rows[0], c.first) << c.misspelled << " (" << c.edit << ") gave " << ::testing::PrintToString(rows);
+	}
+}
+
+TEST_F(RankedGuessesTest, KeepsEveryCandidateOfTheFixedStrategies)
+{
+	for (const char* word : {"teh", "wprd", "fone", "thedog", "untill", "dont"}) {
+		options.ExtGuess = 0;
+		const Rows plain = Suggest(word);
+		options.ExtGuess = 1;
+		const Rows ranked = Suggest(word);
+		for (const std::string& row : plain)
+			EXPECT_NE(std::find(ranked.begin(), ranked.end(), row), ranked.end()) << word << ": " << row;
+	}
+}
+
+TEST_F(RankedGuessesTest, AWordAddedIsFoundAtOnce)
+{
+	SuggestionTest::TearDown();
+	SuggestionTest::SetUp();
+	const std::string path = fFolder->PathOf("growing.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(path, {"the", "word"}));
+	ASSERT_TRUE(OpenTestDictionary(path, DICT_READ_WRITE));
+	EXPECT_EQ(Suggest("zeb"), Rows {});
+	{
+		BAutolock lock(DictStoreLock);
+		DictInsertWord("zebu");
+	}
+	EXPECT_EQ(Suggest("zeb"), Rows {"zebu"});
+}
+
+TEST(GuessCostTest, CheapSlipsCostLessThanPlainEdits)
+{
+	const GuessCost cost("recieve");
+	EXPECT_EQ(cost.Distance("recieve"), 0);
+	EXPECT_LT(cost.Distance("receive"), kEditCost); // swap
+	EXPECT_EQ(cost.Distance("recieved"), kEditCost); // a letter more
+	EXPECT_LT(GuessCost("fone").Distance("phone"), kEditCost); // f for ph
+	EXPECT_LT(GuessCost("leter").Distance("letter"), kEditCost); // doubled
+	EXPECT_LT(GuessCost("wprd").Distance("word"), GuessCost("wzrd").Distance("word")); // key next to it
+	EXPECT_EQ(GuessCost("abc").Distance("xyz"), 3 * kEditCost);
+}
+
+} // namespace
