@@ -50,7 +50,7 @@ printf 'Teh cat sat.\n' >"$dir/text.txt"
 status=0
 out=$("$prefix/bin/lxq" check "$dir/text.txt") || status=$?
 [ "$status" -eq 1 ] || fail "installed lxq check: exit status $status"
-[[ $out == "$dir/text.txt:1:1: Spelling error: Teh ("*"the"* ]] || fail "installed lxq check: $out"
+[[ $out == "$dir/text.txt:1:1: Spelling error: Teh ("*"The"* ]] || fail "installed lxq check: $out"
 out=$(printf 'helo\n' | "$prefix/bin/lxq" -a | sed -n 2p)
 [[ $out == "& helo "*" 0: "*"hello"* ]] || fail "installed lxq -a: $out"
 for dictionary in "$prefix"/lib/lexiquette/*.lxqd; do
