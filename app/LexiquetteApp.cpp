@@ -1,5 +1,7 @@
 #include "app/LexiquetteApp.h"
 
+#include "app/InstanceHandover.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -200,6 +202,11 @@ void LexiquetteApp::MessageReceived(BMessage* message)
 		case B_ABOUT_REQUESTED:
 			AboutRequested();
 			break;
+		case MSG_CHECK_CLIPBOARD_REQUEST:
+			// From a later launch (lexiquette --check-clipboard).
+			RequestClipboardCheck();
+			message->SendReply(MSG_REQUEST_TAKEN);
+			break;
 		default:
 			// Not passed on: every other message is dropped.
 			break;
@@ -307,6 +314,8 @@ void LexiquetteApp::ReadyToRun()
 	}
 	SetDialogWindow(window);
 	window->Show();
+	if (checkClipboardAtStart)
+		RequestClipboardCheck();
 }
 
 void LexiquetteApp::ReportDamagedSettings()

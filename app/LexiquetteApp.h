@@ -70,6 +70,8 @@ public:
 	const char* GetDocumentPath() const { return documentPath; }
 
 	int32 InitStatus() const { return initStatus; }
+	// The clipboard is checked once the program is ready (--check-clipboard).
+	void CheckClipboardAtStart() { checkClipboardAtStart = true; }
 	TextportSession* Session() const { return session; }
 	AskUserWindow* DialogWindow() const { return dialogWindow; }
 	// Posts `what` to the spelling dialog if there is one; false otherwise.
@@ -100,6 +102,7 @@ private:
 	void SetDialogWindow(AskUserWindow* window);
 
 	int32 initStatus = 0;
+	bool checkClipboardAtStart = false;
 	std::atomic<int16> runState{0};
 	TextportSession* session = nullptr;
 	AskUserWindow* dialogWindow = nullptr;

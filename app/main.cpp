@@ -1,12 +1,15 @@
 // Lexiquette: an interactive spelling and style checker.
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <thread>
 #include <unistd.h>
 
+#include "app/CommandLine.h"
 #include "app/DeathException.h"
+#include "app/InstanceHandover.h"
 #include "app/LexiquetteApp.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
@@ -45,8 +48,31 @@ void WatchTerminationSignals(const sigset_t& signals)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+	const LaunchRequest request = ParseCommandLine(argc, argv);
+	if (!request.error.empty()) {
+		fprintf(stderr, "lexiquette: %s\n%s", request.error.c_str(), UsageText().c_str());
+		return 2;
+	}
+	if (request.help) {
+		fputs(UsageText().c_str(), stdout);
+		return 0;
+	}
+	if (request.version) {
+		printf("Lexiquette %s\n", LXQ_VERSION);
+		return 0;
+	}
+	switch (HandToRunningInstance(kAppSignature, request)) {
+		case HANDOVER_DONE:
+			return 0;
+		case HANDOVER_FAILED:
+			fprintf(stderr, "lexiquette: the Lexiquette that is running does not answer\n");
+			return 1;
+		case HANDOVER_NONE_RUNNING:
+			break;
+	}
+
 	const sigset_t signals = TerminationSignals();
 	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
@@ -55,6 +81,8 @@ int main()
 		app = new (std::nothrow) LexiquetteApp(kAppSignature);
 		if (app == nullptr)
 			return -1;
+		if (request.checkClipboard)
+			app->CheckClipboardAtStart();
 		if (app->InitStatus() == 0) {
 			WatchTerminationSignals(signals);
 			app->Run();

@@ -10,7 +10,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for signal in TERM INT HUP; do
   rm -rf "$home/config"
-  HOME=$home XDG_CONFIG_HOME=$home/config "$program" &
+  # A roster of its own: a Lexiquette running elsewhere would take the launch.
+  mkdir -p -m 700 "$home/run"
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run "$program" &
   pid=$!
   # The program has made its settings folder once it takes the signals.
   for _ in $(seq 1 100); do

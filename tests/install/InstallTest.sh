@@ -44,8 +44,10 @@ for file in bin/lxq bin/lexiquette lib/lexiquette/lxq lib/lexiquette/lexiquette 
 done
 [ "$(readlink "$prefix/bin/lxq")" = ../lib/lexiquette/lxq ] || fail "bin/lxq is not a relative link"
 
-export HOME=$dir/home XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config
+# A roster of its own: a Lexiquette running elsewhere would take the launch.
+export HOME=$dir/home XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config XDG_RUNTIME_DIR=$dir/run
 mkdir -p "$HOME"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 printf 'Teh cat sat.\n' >"$dir/text.txt"
 status=0
 out=$("$prefix/bin/lxq" check "$dir/text.txt") || status=$?

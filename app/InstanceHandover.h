@@ -1,0 +1,26 @@
+#pragma once
+
+// One Lexiquette runs for each user: a launch that finds one running hands
+// its request (check the clipboard, check files) to it through the roster
+// and ends; the running one answers once its application thread has taken
+// the request.
+
+#include "kit/support/SupportDefs.h"
+
+struct LaunchRequest;
+
+// Asks the running application to check the clipboard; it answers with
+// MSG_REQUEST_TAKEN.
+constexpr uint32 MSG_CHECK_CLIPBOARD_REQUEST = FourCC("LxCb");
+constexpr uint32 MSG_REQUEST_TAKEN = FourCC("LxOk");
+
+enum handover_result {
+	HANDOVER_NONE_RUNNING, // start the program
+	HANDOVER_DONE, // the running one took the request
+	HANDOVER_FAILED, // one runs but did not answer
+};
+
+// Looks for a running Lexiquette (of `signature`) and hands it `request`.
+// Uses an application object of its own while it talks to the other
+// process, so it is called before the program's is made.
+handover_result HandToRunningInstance(const char* signature, const LaunchRequest& request);

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# One Lexiquette at a time: `lexiquette --check-clipboard` with none running
+# starts the program; later launches (--check-clipboard, a file) hand their
+# request to it, are answered and end, and leave no second one running.
+# --help, --version and wrong arguments answer at once.
+# Usage: SingleInstanceTest.sh LEXIQUETTE
+set -euo pipefail
+program=$1
+dir=$(mktemp -d)
+watcher=
+first=
+cleanup() {
+	[ -z "$first" ] || kill -KILL "$first" 2>/dev/null || true
+	[ -z "$watcher" ] || kill "$watcher" 2>/dev/null || true
+	rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data KIT_DISPLAY=offscreen
+unset DISPLAY
+
+"$program" --help | grep -q -- --check-clipboard || fail "--help"
+[ "$("$program" --version)" = "Lexiquette 1.0.0" ] || fail "--version: $("$program" --version)"
+status=0
+"$program" --frobnicate 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "an unknown option gives $status"
+status=0
+"$program" "$dir/missing.txt" 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "a missing file gives $status"
+
+roster=$XDG_RUNTIME_DIR/lexiquette-kit
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$roster"
+coproc WATCH { exec inotifywait -m -e moved_to -e create --format '%f' "$roster" 2>&1; }
+watcher=$WATCH_PID
+while read -r line <&"${WATCH[0]}"; do
+	[ "$line" = "Watches established." ] && break
+done
+"$program" --check-clipboard &
+first=$!
+# It is running once its roster entry is in place.
+while read -r line <&"${WATCH[0]}"; do
+	[ "$line" = "$first.app" ] && break
+done
+
+timeout 30 "$program" --check-clipboard || fail "a second --check-clipboard exits with $?"
+printf 'Teh text\n' >"$dir/text.txt"
+timeout 30 "$program" "$dir/text.txt" || fail "a second launch with a file exits with $?"
+entries=$(cd "$roster" && echo *.app)
+[ "$entries" = "$first.app" ] || fail "the roster holds $entries"
+
+kill -TERM "$first"
+status=0
+wait "$first" || status=$?
+first=
+[ "$status" -eq 0 ] || fail "the first one exits with $status"
+echo "ok: one Lexiquette at a time"
