@@ -74,7 +74,11 @@ const char* GuessListView::GuessAt(int32 index) const
 
 void GuessListView::offerGuess(GuessBuffer& guess, bool allCaps)
 {
-	if (!ShapeGuess(guess, allCaps))
+	const uint16 generatorFlag = capitalFlag;
+	capitalFlag = rowCapitalFlag;
+	const bool listed = ShapeGuess(guess, allCaps);
+	capitalFlag = generatorFlag;
+	if (!listed)
 		return;
 	const std::string row = ViewText(guess.String());
 	BAutolock lock(Window());
@@ -117,6 +121,7 @@ int32 fillGuessList(BWindow* window, const char* word)
 		guessListHasRows = false;
 	}
 	guessListFilled = true;
+	list->rowCapitalFlag = capitalFlag;
 	if (SearchGuesses(word, *list) < 0)
 		return -1;
 	if (!guessListHasRows && guessListFilled) {

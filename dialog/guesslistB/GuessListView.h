@@ -35,8 +35,13 @@ public:
 
 	// GuessSink: the guess rules (suggestions/GuessCollector.h), then a new
 	// row unless one holds the same text.
+	// The capital flag applies as it stood when the filling began: the
+	// generator turns it off while its strategies run.
 	void offerGuess(GuessBuffer& guess, bool allCaps) override;
 	void SuggestionsStarting() override;
+
+	// Set by fillGuessList from the capital flag.
+	uint16 rowCapitalFlag = 0;
 };
 
 // Fills the list for `word` (Mac Roman): the wildcard search for a pattern,

@@ -28,6 +28,7 @@
 #include "kit/interface/Window.h"
 #include "kit/support/Autolock.h"
 #include "kit/testing/TestDriver.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 #include "tests/support/TempDictionary.h"
 
 namespace {
@@ -204,6 +205,15 @@ TEST_F(SpellingDialogTest, EveryDecisionFromTheMenuToTheWrittenBackClipboard)
 	StartClipboardCheck("Teh cat sat on a catt with brwon fur, blorf and blorf, zim or zim, "
 						"qaz and qaz, wub, lazzy dog and the rest, wub.");
 	ExpectProblem("Teh");
+	{
+		// Guesses for a word with a capital have it too.
+		BAutolock lock(window);
+		auto* guesses = dynamic_cast<GuessListView*>(View("GuessListView"));
+		EXPECT_TRUE(guesses->ContainsGuess("The"));
+		EXPECT_FALSE(guesses->ContainsGuess("the"));
+	}
+	// The picture of the README (scripts/screenshot.sh).
+	EXPECT_EQ(driver.WritePNG(window, BuildFolderPath("spelling-dialog.png").c_str()), B_OK);
 	Replace("The");
 
 	ExpectProblem("catt");

@@ -26,42 +26,6 @@
 
 namespace {
 
-// The root window's pixels in a rectangle, as 0xRRGGBB values.
-std::vector<uint32_t> Screenshot(const std::string& display, int x, int y, int width, int height)
-{
-	std::vector<uint32_t> pixels;
-	xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-	if (xcb_connection_has_error(connection) == 0) {
-		xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-		xcb_get_image_reply_t* reply = xcb_get_image_reply(connection,
-			xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(x), int16_t(y), uint16_t(width),
-				uint16_t(height), ~0u),
-			nullptr);
-		if (reply != nullptr && xcb_get_image_data_length(reply) >= width * height * 4) {
-			const uint8_t* data = xcb_get_image_data(reply);
-			for (int i = 0; i < width * height; i++) {
-				uint32_t pixel;
-				memcpy(&pixel, data + 4 * i, 4);
-				pixels.push_back(pixel & 0xffffff);
-			}
-		}
-		free(reply);
-	}
-	xcb_disconnect(connection);
-	return pixels;
-}
-
-// Counts pixels that differ between two shots of the same rectangle.
-int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-	if (a.size() != b.size())
-		return -1;
-	int count = 0;
-	for (size_t i = 0; i < a.size(); i++)
-		count += a[i] != b[i] ? 1 : 0;
-	return count;
-}
-
 class GalleryX11Test : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -105,36 +69,9 @@ protected:
 		return window.substr(0, window.find('\n'));
 	}
 
-	// Waits until `shoot` gives something else than `before`.
-	static bool WaitForChange(const std::vector<uint32_t>& before, const std::function<std::vector<uint32_t>()>& shoot)
-	{
-		for (bigtime_t waited = 0; waited < kBound; waited += 50000) {
-			snooze(50000);
-			if (Differences(before, shoot()) > 20)
-				return true;
-		}
-		return false;
-	}
-
 	XvfbServer fServer;
 	std::string fDisplay;
 };
-
-// Shoots until two shots agree and show more than one colour: the window
-// has drawn. Empty after the bound.
-std::vector<uint32_t> SettledShot(const std::function<std::vector<uint32_t>()>& shoot)
-{
-	std::vector<uint32_t> last = shoot();
-	for (bigtime_t waited = 0; waited < kBound; waited += 50000) {
-		snooze(50000);
-		std::vector<uint32_t> next = shoot();
-		bool varied = !next.empty() && std::count(next.begin(), next.end(), next[0]) != long(next.size());
-		if (varied && next == last)
-			return next;
-		last = next;
-	}
-	return {};
-}
 
 } // namespace
 

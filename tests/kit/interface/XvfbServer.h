@@ -3,6 +3,8 @@
 // An Xvfb server of the test's own, and child processes to run against it.
 // Every wait on another process is bounded by kBound.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -41,3 +43,18 @@ private:
 	std::unique_ptr<Child> fXvfb;
 	std::string fDisplay;
 };
+
+// The root window's pixels in a rectangle, as 0xRRGGBB values; empty when
+// they cannot be read.
+std::vector<uint32_t> Screenshot(const std::string& display, int x, int y, int width, int height);
+
+// Pixels that differ between two shots of the same rectangle (-1 when the
+// sizes differ).
+int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
+
+// Shoots until two shots in a row agree and show more than one colour (the
+// window has drawn); empty after kBound.
+std::vector<uint32_t> SettledShot(const std::function<std::vector<uint32_t>()>& shoot);
+
+// Waits (at most kBound) until `shoot` gives something else than `before`.
+bool WaitForChange(const std::vector<uint32_t>& before, const std::function<std::vector<uint32_t>()>& shoot);

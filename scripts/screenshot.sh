@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Makes docs/spelling-dialog.png, the README's picture: the spelling dialog
+# showing a problem, as the offscreen display draws it in the dialog's test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+cmake -S . -B build-test -DLXQ_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-test -j"$(nproc)" --target dialog_tests
+LXQ_BINARY_DIR="$PWD/build-test" build-test/tests/dialog_tests \
+  --gtest_filter='SpellingDialogTest.EveryDecisionFromTheMenuToTheWrittenBackClipboard' >/dev/null
+mkdir -p docs
+cp build-test/spelling-dialog.png docs/spelling-dialog.png
+echo "docs/spelling-dialog.png"
