@@ -51,8 +51,9 @@ bool Matches(const json& actual, const json& expected, std::string* where)
 }
 
 // One exchange: `send` is a message or raw bytes (a string); `expect`, when
-// not null, what the answer (for a request) or the document's diagnostics
-// (for a notification) must match.
+// not null, what the answer (for a request), the last message of a method
+// (when it names one) or the document's diagnostics (for a notification)
+// must match.
 struct Step {
 	json send;
 	json expect;
@@ -108,6 +109,11 @@ protected:
 			if (step.send.is_object() && step.send.contains("id")) {
 				for (const json& each : out) {
 					if (each.contains("id") && each["id"] == step.send["id"])
+						actual = each;
+				}
+			} else if (step.expect.is_object() && step.expect.contains("method")) {
+				for (const json& each : out) {
+					if (each.value("method", "") == step.expect["method"])
 						actual = each;
 				}
 			} else {
@@ -282,6 +288,26 @@ TEST_F(LspSessionTest, MarkdownCodeAndSettings)
 			nullptr},
 		{Notification("textDocument/didSave", {{"textDocument", {{"uri", "file:///x.py"}}}}),
 			{Spelling(Span(0, 11, 15)), {{"range", Span(0, 23, 30)}, {"severity", 4}, {"message", "Repeated word"}}}},
+	});
+}
+
+TEST_F(LspSessionTest, DictionaryNamedByTheClient)
+{
+	const std::string other = fFolder.PathOf("other.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(other, {"the", "brwon", "fox"}));
+	const char* a = "file:///a.txt";
+	const json saved = Notification("textDocument/didSave", {{"textDocument", {{"uri", a}}}});
+	auto configure = [](const std::string& dictionary) {
+		return Notification("workspace/didChangeConfiguration", {{"settings", {{"dictionary", dictionary}}}});
+	};
+	Run("dictionary", {
+		{Initialize(nullptr, {{"dictionary", other}}), {{"result", {{"capabilities", {{"positionEncoding", "utf-16"}}}}}}},
+		{Open(a, "plaintext", "The brwon fox."), json::array()},
+		// A dictionary that cannot be opened: a warning, and the one in use stays.
+		{configure("/no/such/dictionary.lxqd"), {{"method", "window/showMessage"}, {"params", {{"type", 2}}}}},
+		{saved, json::array()},
+		{configure(fDictionary), nullptr},
+		{saved, {Spelling(Span(0, 4, 9))}},
 	});
 }
 

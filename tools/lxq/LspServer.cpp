@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -12,8 +11,6 @@
 #include "checking/ProblemKinds.h"
 #include "checking/WordItem.h"
 #include "dictionary/DictStore.h"
-#include "kit/storage/FindDirectory.h"
-#include "kit/storage/StorageDefs.h"
 #include "kit/support/Autolock.h"
 #include "kit/support/Errors.h"
 #include "kit/support/MacRoman.h"
@@ -108,8 +105,8 @@ const char* EncodingName(PositionEncoding encoding)
 	return "utf-16";
 }
 
-// The dictionary named by the client: a path, or the name of a dictionary
-// in the user's dictionary folder or the program's folder.
+// The dictionary named by the client: a path, or the name of an installed
+// dictionary (or of its language).
 std::string DictionaryPath(const std::string& name)
 {
 	if (name.find('/') != std::string::npos) {
@@ -119,20 +116,8 @@ std::string DictionaryPath(const std::string& name)
 		}
 		return name;
 	}
-	std::vector<std::string> folders;
-	char data[B_PATH_NAME_LENGTH];
-	if (find_directory(B_USER_DATA_DIRECTORY, -1, false, data, sizeof(data)) == B_OK)
-		folders.push_back(std::string(data) + "/lexiquette/dictionaries");
-	std::string bundled = BundledDictionaryPath();
-	if (!bundled.empty())
-		folders.push_back(bundled.substr(0, bundled.rfind('/')));
-	for (const std::string& folder : folders) {
-		for (const std::string& candidate : {folder + "/" + name, folder + "/" + name + ".lxqd"}) {
-			if (access(candidate.c_str(), R_OK) == 0)
-				return candidate;
-		}
-	}
-	return name;
+	const std::string found = FindInstalledDictionary(name);
+	return found.empty() ? name : found;
 }
 
 } // namespace
