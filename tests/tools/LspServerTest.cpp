@@ -280,7 +280,7 @@ TEST_F(LspSessionTest, MarkdownCodeAndSettings)
 {
 	const std::string markdown = "---\ntitle: Teh\n---\n# A brwon fox\n\n```sh\nsee wrod\n```\n\nSee `wrod` at [a](http://wrod.x).\n";
 	Run("markdown", {
-		{Initialize(nullptr, {{"options", {{"CheckDup", false}}}}), nullptr},
+		{Initialize(nullptr, {{"lexiquette", {{"options", {{"CheckDup", false}}}}}}), nullptr},
 		{Open("file:///r.md", "markdown", markdown), {Spelling(Span(3, 4, 9))}},
 		// Only comments and strings of code; options by name.
 		{Open("file:///x.py", "python", "brwon = 'a wrod' # the fox fox\n"), {Spelling(Span(0, 11, 15))}},

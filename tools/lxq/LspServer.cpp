@@ -92,6 +92,13 @@ TextPosition ReadPosition(const json& position)
 	return TextPosition{line.get<size_t>(), character.get<size_t>()};
 }
 
+// Settings are ours, or under "lexiquette" among those of other servers.
+const json& OwnSettings(const json& settings)
+{
+	const json& own = Member(settings, "lexiquette");
+	return own.is_object() ? own : settings;
+}
+
 const char* EncodingName(PositionEncoding encoding)
 {
 	switch (encoding) {
@@ -307,10 +314,7 @@ void LspServer::Impl::Notification(const std::string& method, const json& params
 		if (LspDocument* document = Find(Member(params, "textDocument")))
 			pending.insert(document->Uri());
 	} else if (method == "workspace/didChangeConfiguration") {
-		json settings = Member(params, "settings");
-		if (settings.contains("lexiquette"))
-			settings = settings["lexiquette"];
-		for (const std::string& warning : ApplySettings(settings))
+		for (const std::string& warning : ApplySettings(OwnSettings(Member(params, "settings"))))
 			send(ShowMessage(2, warning));
 		ForgetAll();
 	}
@@ -328,7 +332,7 @@ json LspServer::Impl::Initialize(const json& params)
 				encoding = POSITION_UTF8;
 		}
 	}
-	std::vector<std::string> warnings = ApplySettings(Member(params, "initializationOptions"));
+	std::vector<std::string> warnings = ApplySettings(OwnSettings(Member(params, "initializationOptions")));
 	if (!DictIsOpen()) {
 		std::string why;
 		if (!OpenDictionary(setup.defaultDictionary, &why))
