@@ -72,7 +72,9 @@ TEST_F(SpellingDialogX11Test, ClipboardCorrectedWordByWordThroughTheDialog)
 	Child program;
 	ASSERT_TRUE(program.Start({BinaryFolder() + "/lexiquette"},
 		{"DISPLAY=" + fDisplay, "HOME=" + fHome.Path(), "XDG_CONFIG_HOME=" + fHome.PathOf("config"),
-			"XDG_DATA_HOME=" + fHome.PathOf("data")}));
+			"XDG_DATA_HOME=" + fHome.PathOf("data"),
+			// A roster of its own: a program running elsewhere would take the launch over.
+			"XDG_RUNTIME_DIR=" + fHome.Path()}));
 	// --sync makes xdotool wait for the window itself.
 	std::string window = X("xdotool search --sync --onlyvisible --name '^Lexiquette$'");
 	window = window.substr(0, window.find('\n'));
