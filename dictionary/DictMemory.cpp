@@ -1,5 +1,6 @@
 #include "dictionary/DictMemory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,20 +38,30 @@ void* ZeroAllocate(int64 size)
 
 } // namespace
 
+// A grown block is the old one reallocated (a large one is moved by the
+// system without copying), with every byte after the content kept set to 0:
+// the same bytes a fresh zero-filled block with the content copied holds.
 bool GrowBlock(void*& block, int32& size, int32 delta)
 {
 	int64 newSize = int64(size) + delta;
 	if (newSize < 0)
 		return false;
-	void* grown = ZeroAllocate(newSize + kSpareBytes);
+	if (block == nullptr) {
+		void* grown = ZeroAllocate(newSize + kSpareBytes);
+		if (grown == nullptr)
+			return false;
+		block = grown;
+		size = int32(newSize);
+		return true;
+	}
+	void* grown = nullptr;
+	if (!InjectedFailure())
+		grown = realloc(block, size_t(newSize + kSpareBytes));
+	sLastAllocationFailed = grown == nullptr;
 	if (grown == nullptr)
 		return false;
-	if (block != nullptr) {
-		int64 keep = delta < 0 ? newSize : size;
-		if (keep > 0)
-			memcpy(grown, block, size_t(keep));
-		free(block);
-	}
+	int64 keep = delta < 0 ? newSize : std::max<int64>(size, 0);
+	memset(static_cast<uint8*>(grown) + keep, 0, size_t(newSize + kSpareBytes - keep));
 	block = grown;
 	size = int32(newSize);
 	return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,6 +291,12 @@ TEST(MemoryTest, GrowBlockAndInjectedFailures)
 	EXPECT_STREQ(block, "abc");
 	EXPECT_TRUE(GrowBlock(block, size, -12));
 	EXPECT_EQ(size, 3);
+	// Whatever lay past the content, the bytes a growth adds (and the spare
+	// ones after them) are 0.
+	memset(block + 3, 'x', 20);
+	ASSERT_TRUE(GrowBlock(block, size, 200000));
+	EXPECT_STREQ(block, "abc");
+	EXPECT_EQ(std::count(block + 3, block + size + 20, 0), size + 17);
 	FreeBlock(block);
 	EXPECT_EQ(block, nullptr);
 }
