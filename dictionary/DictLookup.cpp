@@ -184,6 +184,7 @@ bool BuildIndexEntries()
 	gDict.indexEntriesBuilt = true;
 	gDict.indexEntriesUsable = false;
 	gDict.indexEntries.clear();
+	gDict.lastIndexEntry = 0;
 	if (gDict.dictLanguage != 1 || end <= 0 || keys[0] != 0 || keys[end] != 0)
 		return false;
 	for (int32 z = 0; z < end; z = EntryEnd(z)) {
@@ -214,15 +215,29 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 	const uint8* keys = gDict.KeyArea();
 	const uint8* key = reinterpret_cast<const uint8*>(word);
 	const std::vector<int32>& entries = gDict.indexEntries;
-	size_t low = 0;
-	size_t high = entries.size();
 	int32 decidedAt;
 	*exact = false;
+	// Lookups in dictionary order mostly stay within the entry found last.
+	const size_t last = gDict.lastIndexEntry;
+	if (last < entries.size()) {
+		int16 order = CompareBuiltIn(key, keys + entries[last] + 3, &decidedAt);
+		if (order == 0)
+			*exact = true;
+		if (order == 0 || (order < 0 && last == 0)
+			|| (order > 0
+				&& (last + 1 == entries.size() || CompareBuiltIn(key, keys + entries[last + 1] + 3, &decidedAt) < 0))) {
+			*z = entries[last];
+			return true;
+		}
+	}
+	size_t low = 0;
+	size_t high = entries.size();
 	while (low < high) {
 		size_t middle = low + (high - low) / 2;
 		int16 order = CompareBuiltIn(key, keys + entries[middle] + 3, &decidedAt);
 		if (order == 0) {
 			*exact = true;
+			gDict.lastIndexEntry = middle;
 			*z = entries[middle];
 			return true;
 		}
@@ -231,7 +246,8 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 		else
 			high = middle;
 	}
-	*z = entries[low == 0 ? 0 : low - 1];
+	gDict.lastIndexEntry = low == 0 ? 0 : low - 1;
+	*z = entries[gDict.lastIndexEntry];
 	return true;
 }
 

@@ -126,6 +126,7 @@ struct DictStoreState {
 	std::vector<int32> indexEntries;
 	bool indexEntriesBuilt = false;
 	bool indexEntriesUsable = false;
+	size_t lastIndexEntry = 0; // where the last search by entry ended
 
 	uint8* KeyArea() const { return indexBlock + kIndexFieldsSize; }
 };
