@@ -202,6 +202,7 @@ void EmptyCache()
 	gDict.rawPageStale = false;
 	gDict.decoded.clear();
 	gDict.decodedWords.clear();
+	gDict.decodedInOrder.clear();
 }
 
 void FreeCache()
@@ -298,6 +299,7 @@ void LoadPage(int32 page)
 	if (gDict.decoded.size() <= size_t(page)) {
 		gDict.decoded.resize(size_t(page) + 1);
 		gDict.decodedWords.resize(size_t(page) + 1);
+		gDict.decodedInOrder.resize(size_t(page) + 1);
 	}
 	std::string& kept = gDict.decoded[size_t(page)];
 	const bool keptUsable = !kept.empty() && int32(kept.size()) < gDict.pageCapacity;
@@ -316,11 +318,16 @@ void LoadPage(int32 page)
 		memcpy(DictPageText, kept.data(), kept.size());
 		DictPageLength = int32(kept.size());
 		DictWordsInPage = gDict.decodedWords[size_t(page)];
+		gDict.pageInOrder = gDict.decodedInOrder[size_t(page)];
+		gDict.pageOrderVersion = gDict.pageTextVersion;
 		return;
 	}
 	DictWordsInPage = DecodePage(gDict.rawPage, DictPageText, gDict.pageCapacity, DictPageLength);
 	kept.assign(DictPageText, size_t(DictPageLength));
 	gDict.decodedWords[size_t(page)] = DictWordsInPage;
+	gDict.pageInOrder = PageWordsInOrder(DictPageText, DictPageLength);
+	gDict.pageOrderVersion = gDict.pageTextVersion;
+	gDict.decodedInOrder[size_t(page)] = gDict.pageInOrder;
 }
 
 bool DictPageInMemory()

@@ -251,6 +251,51 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 	return true;
 }
 
+// The search of the current page from where the last one ended, when the
+// page's words are in strict order: the word found, or the few after it, in
+// place of a bisection (lookups in dictionary order mostly stay there).
+// False when it cannot tell; *z and *exact are then untouched.
+bool SearchPageNear(const char* word, int32* z, bool* exact)
+{
+	constexpr int kMostWordsAhead = 8;
+	const char* text = DictPageText;
+	const int32 end = DictPageLength - 1;
+	if (end <= 0 || gDict.pageLastVersion != gDict.pageTextVersion || !MemoUsable(text, end))
+		return false;
+	if (gDict.pageOrderVersion != gDict.pageTextVersion) {
+		gDict.pageInOrder = PageWordsInOrder(text, DictPageLength);
+		gDict.pageOrderVersion = gDict.pageTextVersion;
+	}
+	if (!gDict.pageInOrder)
+		return false;
+	const uint8* key = reinterpret_cast<const uint8*>(word);
+	int32 at = gDict.pageLast;
+	int32 floor = -1; // the last item known to sort before the key
+	int32 decidedAt;
+	for (int step = 0; step <= kMostWordsAhead && at < end; step++) {
+		int16 order = CompareBuiltIn(key, reinterpret_cast<const uint8*>(text + at + 1), &decidedAt);
+		if (order == 0) {
+			*exact = true;
+			*z = at;
+			return true;
+		}
+		if (order < 0) {
+			if (floor < 0 && at != 0)
+				return false;
+			*exact = false;
+			*z = floor < 0 ? 0 : floor;
+			return true;
+		}
+		floor = at;
+		at += 1 + int32(strlen(text + at + 1));
+	}
+	if (at < end)
+		return false;
+	*exact = false;
+	*z = floor;
+	return true;
+}
+
 // The page after where `key`'s entry stood before it was removed.
 int32 PageAfterRemovedKey(const char* key)
 {
@@ -297,6 +342,23 @@ void ForgetIndexSearch()
 	gDict.indexEntriesBuilt = false;
 }
 
+bool PageWordsInOrder(const char* text, int32 length)
+{
+	if (length < 1 || text[length - 1] != 0)
+		return false;
+	int32 decidedAt;
+	const char* previous = nullptr;
+	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
+		if (previous != nullptr
+			&& CompareBuiltIn(reinterpret_cast<const uint8*>(previous), reinterpret_cast<const uint8*>(text + at),
+				   &decidedAt)
+				>= 0)
+			return false;
+		previous = text + at;
+	}
+	return true;
+}
+
 int32 EntryEnd(int32 z)
 {
 	const uint8* keys = gDict.KeyArea();
@@ -340,7 +402,11 @@ bool DictLookup(const char* word, int32& pos)
 		UnexpectedError(6, int16(page));
 	}
 	LoadPage(page);
-	int32 z = SearchList(gDict.dictLanguage, DictPageText, DictPageLength - 1, 1, word, &exact, PageSearchMemo());
+	int32 z;
+	if (!SearchPageNear(word, &z, &exact))
+		z = SearchList(gDict.dictLanguage, DictPageText, DictPageLength - 1, 1, word, &exact, PageSearchMemo());
+	gDict.pageLast = z;
+	gDict.pageLastVersion = gDict.pageTextVersion;
 	pos = z + 1;
 	DictLastFound = exact;
 	return exact;

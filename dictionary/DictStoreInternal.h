@@ -115,6 +115,7 @@ struct DictStoreState {
 	// whenever the page is written and when the cache is emptied.
 	std::vector<std::string> decoded;
 	std::vector<int16> decodedWords;
+	std::vector<bool> decodedInOrder;
 
 	// The last searches of the master index and of the current page.
 	ListSearchMemo indexSearch;
@@ -127,6 +128,14 @@ struct DictStoreState {
 	bool indexEntriesBuilt = false;
 	bool indexEntriesUsable = false;
 	size_t lastIndexEntry = 0; // where the last search by entry ended
+
+	// Whether the current page's words are in strict built-in order, as of
+	// text version pageOrderVersion (0: not known), and where the last
+	// search of it ended, as of pageLastVersion.
+	bool pageInOrder = false;
+	uint32 pageOrderVersion = 0;
+	int32 pageLast = 0;
+	uint32 pageLastVersion = 0;
 
 	uint8* KeyArea() const { return indexBlock + kIndexFieldsSize; }
 };
@@ -158,6 +167,9 @@ int32 FindKey(const char* word, bool* exact);
 // Drops what FindKey remembers of its last search. Every change of the key
 // area's bytes or of keyAreaEnd calls it before the next search.
 void ForgetIndexSearch();
+// True when the words of an expanded page are in strictly rising built-in
+// order.
+bool PageWordsInOrder(const char* text, int32 length);
 // Offset of the 0 byte that ends the entry at z.
 int32 EntryEnd(int32 z);
 int32 EntryPageAt(int32 z);
