@@ -16,6 +16,7 @@
 #include "checking/WordItem.h"
 #include "dictionary/DictStore.h"
 #include "kit/support/MacRoman.h"
+#include "tools/lxq/Progress.h"
 #include "tools/lxq/TextCheck.h"
 #include "tools/lxq/ToolAlert.h"
 #include "tools/lxq/ToolDictionary.h"
@@ -63,6 +64,7 @@ bool ReadFile(const std::string& name, std::string* text)
 {
 	if (name.empty()) {
 		if (!ReadAll(STDIN_FILENO, text)) {
+			ClearProgress();
 			fprintf(stderr, "lxq: reading standard input: %s\n", strerror(errno));
 			return false;
 		}
@@ -70,6 +72,7 @@ bool ReadFile(const std::string& name, std::string* text)
 	}
 	int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0) {
+		ClearProgress();
 		fprintf(stderr, "lxq: %s: %s\n", name.c_str(), strerror(errno));
 		return false;
 	}
@@ -77,6 +80,7 @@ bool ReadFile(const std::string& name, std::string* text)
 	int error = errno;
 	close(fd);
 	if (!read) {
+		ClearProgress();
 		fprintf(stderr, "lxq: %s: %s\n", name.c_str(), strerror(error));
 		return false;
 	}
@@ -154,6 +158,7 @@ long CheckFile(const Settings& settings, const std::string& name)
 	long problems = 0;
 	TextCheck check(text, [&](const ProblemDecision& decision, size_t start, size_t end) {
 		const std::string line = ProblemLine(settings, shownName, text, decision, start, end);
+		ClearProgress();
 		fwrite(line.data(), 1, line.size(), stdout);
 		problems++;
 	});
@@ -216,13 +221,18 @@ int Dispatch(int argc, char** argv)
 	InitCheckEngine();
 	bool failed = false;
 	long problems = 0;
-	for (const std::string& file : settings.files) {
+	for (size_t i = 0; i < settings.files.size(); i++) {
+		const std::string& file = settings.files[i];
+		if (settings.files.size() > 1)
+			ShowProgress("checking " + (file.empty() ? std::string(kStandardInputName) : file) + " ("
+				+ std::to_string(i + 1) + " of " + std::to_string(settings.files.size()) + ")");
 		long found = CheckFile(settings, file);
 		if (found < 0)
 			failed = true;
 		else
 			problems += found;
 	}
+	ClearProgress();
 	DictClose();
 	if (fflush(stdout) != 0) {
 		fprintf(stderr, "lxq: writing the problems: %s\n", strerror(errno));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "dictionary/DictBuilder.h"
@@ -13,6 +14,7 @@
 #include "dictionary/DictVerify.h"
 #include "kit/support/MacRoman.h"
 #include "tools/lxq/Interrupts.h"
+#include "tools/lxq/Progress.h"
 #include "tools/lxq/LineInput.h"
 #include "tools/lxq/ToolAlert.h"
 
@@ -109,12 +111,18 @@ int Build(const char* list, const char* out, int16 language)
 		fprintf(stderr, "lxq: %s: %s\n", list, strerror(errno));
 		return 1;
 	}
+	struct stat st;
+	const size_t size = fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
+	const std::string reading = std::string("reading ") + list;
+	size_t done = 0;
 	std::vector<std::string> words;
 	std::string line;
 	int32 leftOut = 0;
 	int c;
 	do {
 		c = fgetc(in);
+		if ((++done & 0xFFFF) == 0)
+			ShowPercent(reading.c_str(), done, size);
 		if (c != EOF && c != '\n') {
 			line += char(c);
 			continue;
@@ -134,7 +142,9 @@ int Build(const char* list, const char* out, int16 language)
 
 	DictBuildResult result;
 	std::string message;
+	ShowProgress("sorting and writing " + std::to_string(words.size()) + " words");
 	status_t status = BuildDictionaryFile(out, words, &result, &message, language);
+	ClearProgress();
 	for (const std::string& rejected : result.rejected)
 		fprintf(stderr, "lxq: \"%s\" cannot be stored in a dictionary; left out\n", MacRomanToUtf8(rejected).c_str());
 	if (status != B_OK) {
