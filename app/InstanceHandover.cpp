@@ -1,6 +1,10 @@
 #include "app/InstanceHandover.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <strings.h>
 
 #include "app/CommandLine.h"
 #include "kit/app/Application.h"
@@ -8,6 +12,7 @@
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/app/Roster.h"
+#include "kit/app/RosterFolder.h"
 #include "kit/storage/EntryRef.h"
 
 namespace {
@@ -25,19 +30,66 @@ bool Send(const BMessenger& target, BMessage* message, uint32 answer)
 	return target.SendMessage(message, &reply, kAnswerBound, kAnswerBound) == B_OK && reply.what == answer;
 }
 
+// The value of `name` in a process's environment as it started ("" when
+// it has none).
+std::string StartingEnvironment(int32 team, const char* name)
+{
+	std::ifstream in("/proc/" + std::to_string(team) + "/environ", std::ios::binary);
+	const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const std::string prefix = std::string(name) + "=";
+	size_t start = 0;
+	while (start < all.size()) {
+		size_t end = all.find('\0', start);
+		if (end == std::string::npos)
+			end = all.size();
+		if (all.compare(start, prefix.size(), prefix) == 0)
+			return all.substr(start + prefix.size(), end - start - prefix.size());
+		start = end + 1;
+	}
+	return std::string();
+}
+
+std::string OwnEnvironment(const char* name)
+{
+	const char* value = getenv(name);
+	return value != nullptr ? value : "";
+}
+
+// Whether the running application `team` draws where this launch would:
+// one program for each display (a test's X server, or the offscreen
+// display, is a world of its own).
+bool OnThisDisplay(int32 team)
+{
+	for (const char* name : {"DISPLAY", "KIT_DISPLAY"}) {
+		if (StartingEnvironment(team, name) != OwnEnvironment(name))
+			return false;
+	}
+	return true;
+}
+
+// The running application of `signature` on this display; -1 when none.
+int32 RunningOnThisDisplay(const char* signature)
+{
+	for (const RosterEntry& entry : RunningRosterEntries()) {
+		if (strcasecmp(entry.signature.c_str(), signature) == 0 && OnThisDisplay(entry.team))
+			return entry.team;
+	}
+	return -1;
+}
+
 } // namespace
 
 handover_result HandToRunningInstance(const char* signature, const LaunchRequest& request)
 {
-	app_info info;
-	if (be_roster->GetAppInfo(signature, &info) != B_OK)
+	const int32 team = RunningOnThisDisplay(signature);
+	if (team < 0)
 		return HANDOVER_NONE_RUNNING;
 
 	status_t status;
 	BApplication launcher(kHandoverSignature, &status);
 	if (status != B_OK)
 		return HANDOVER_FAILED;
-	BMessenger target(signature, info.team, &status);
+	BMessenger target(signature, team, &status);
 	if (status != B_OK)
 		return HANDOVER_NONE_RUNNING; // it ended meanwhile
 	bool taken = true;

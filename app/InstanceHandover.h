@@ -1,9 +1,9 @@
 #pragma once
 
-// One Lexiquette runs for each user: a launch that finds one running hands
-// its request (check the clipboard, check files) to it through the roster
-// and ends; the running one answers once its application thread has taken
-// the request.
+// One Lexiquette runs for each user and display: a launch that finds one
+// running on its display hands its request (check the clipboard, check
+// files) to it through the roster and ends; the running one answers once
+// its application thread has taken the request.
 
 #include "kit/support/SupportDefs.h"
 

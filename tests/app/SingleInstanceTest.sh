@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One Lexiquette at a time: `lexiquette --check-clipboard` with none running
+# One Lexiquette at a time on a display: `lexiquette --check-clipboard` with none running
 # starts the program; later launches (--check-clipboard, a file) hand their
-# request to it, are answered and end, and leave no second one running.
+# request to it, are answered and end, and leave no second one running; a
+# launch for another display starts one of its own.
 # --help, --version and wrong arguments answer at once.
 # Usage: SingleInstanceTest.sh LEXIQUETTE
 set -euo pipefail
@@ -47,6 +48,15 @@ printf 'Teh text\n' >"$dir/text.txt"
 timeout 30 "$program" "$dir/text.txt" || fail "a second launch with a file exits with $?"
 entries=$(cd "$roster" && echo *.app)
 [ "$entries" = "$first.app" ] || fail "the roster holds $entries"
+
+# On another display a launch is a program of its own.
+DISPLAY=:4242 "$program" --check-clipboard &
+other=$!
+while read -r line <&"${WATCH[0]}"; do
+	[ "$line" = "$other.app" ] && break
+done
+kill -TERM "$other"
+wait "$other" || fail "the one on another display exits with $?"
 
 kill -TERM "$first"
 status=0
