@@ -53,11 +53,13 @@ filter_result LogRequest(BMessage* message, BHandler** target, BMessageFilter* f
 
 } // namespace
 
-DemoEditorWindow::DemoEditorWindow(const std::string& subject, const std::string& body, FILE* scriptLog)
-	: BWindow(BRect(100, 100, 539, 419), "Textport Demo", B_TITLED_WINDOW, 0), fScriptLog(scriptLog)
+DemoEditorWindow::DemoEditorWindow(const std::string& subject, const std::string& body, FILE* log,
+	bool quitWhenEnded)
+	: BWindow(BRect(100, 100, 539, 419), "Textport Demo", B_TITLED_WINDOW, 0), fQuitWhenEnded(quitWhenEnded),
+	  fScriptLog(log)
 {
 	const BRect bounds = Bounds();
-	BMenuBar* bar = new BMenuBar(BRect(0, 0, bounds.Width(), kBarHeight - 1), "MenuBar",
+	BMenuBar* bar = fBar = new BMenuBar(BRect(0, 0, bounds.Width(), kBarHeight - 1), "MenuBar",
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, false);
 	BMenu* file = new BMenu("File");
 	file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
@@ -105,6 +107,7 @@ DemoEditorWindow::DemoEditorWindow(const std::string& subject, const std::string
 			view->AddFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, LogRequest));
 		for (const TextportServerInfo& server : fServers)
 			Log("menu " + server.menuString);
+		PostMessage(kMsgReportMenu);
 	}
 }
 
@@ -128,6 +131,16 @@ void DemoEditorWindow::MessageReceived(BMessage* message)
 		case MSG_TEXTPORT_ENDED:
 			SessionEnded();
 			break;
+		case kMsgReportMenu: {
+			// The middle of the Edit menu's title, in window coordinates.
+			BMenuItem* item = fBar->ItemAt(1);
+			if (item != nullptr) {
+				const BRect frame = item->Frame();
+				Log("edit-menu " + std::to_string(int(frame.left + frame.Width() / 2)) + " "
+					+ std::to_string(int(frame.top + frame.Height() / 2)));
+			}
+			break;
+		}
 		default:
 			BWindow::MessageReceived(message);
 	}
@@ -172,7 +185,8 @@ void DemoEditorWindow::SessionEnded()
 	Log("ended");
 	Log(std::string("subject ") + fSubject->Text());
 	Log(std::string("body ") + fBody->Text());
-	be_app->PostMessage(B_QUIT_REQUESTED);
+	if (fQuitWhenEnded)
+		be_app->PostMessage(B_QUIT_REQUESTED);
 }
 
 void DemoEditorWindow::SetStatus(const std::string& text)

@@ -7,10 +7,10 @@
 // server then reads the texts, highlights each questioned word in them and
 // writes its replacements in place, all by scripting the views.
 //
-// With a script log (scripted mode) every scripting request the views get
-// is written to it, one line each, and when the session ends the texts are
-// written too and the program quits: that is how tests drive a second
-// process.
+// With a log every scripting request the views get is written to it, one
+// line each, with the place of the Edit menu in the window ("edit-menu X Y")
+// once it is shown, and the texts when a session ends; in the scripted mode
+// the program then quits. That is how tests drive a second process.
 //
 // Views by name: "SubjectText" (one line), "BodyText" (in "BodyScroll"),
 // "EditorStatus".
@@ -22,6 +22,7 @@
 #include "kit/interface/Window.h"
 #include "textport/TextportServer.h"
 
+class BMenuBar;
 class BStringView;
 class BTextView;
 
@@ -31,8 +32,13 @@ public:
 		kMsgCheckWithServer = FourCC("dChk"), // "server" int32: index into the servers found
 	};
 
-	// `scriptLog` null: an ordinary editor.
-	DemoEditorWindow(const std::string& subject, const std::string& body, FILE* scriptLog);
+	enum : uint32 {
+		kMsgReportMenu = FourCC("dMnu"),
+	};
+
+	// `log` null: an ordinary editor. `quitWhenEnded`: the program quits
+	// once a session has ended.
+	DemoEditorWindow(const std::string& subject, const std::string& body, FILE* log, bool quitWhenEnded);
 
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
@@ -48,6 +54,8 @@ private:
 	BTextView* fSubject = nullptr;
 	BTextView* fBody = nullptr;
 	BStringView* fStatus = nullptr;
+	BMenuBar* fBar = nullptr;
+	bool fQuitWhenEnded = false;
 	std::vector<TextportServerInfo> fServers;
 	FILE* fScriptLog;
 };

@@ -2,11 +2,12 @@
 // Textport server (Edit > Check Spelling), on X11 (DISPLAY) or offscreen
 // (KIT_DISPLAY=offscreen).
 //
-//   textport-demo [--subject TEXT] [--body TEXT] [--script]
+//   textport-demo [--subject TEXT] [--body TEXT] [--script | --report]
 //
-// With --script it chooses the first server itself, writes every request
-// its text views get to standard output, and once the session has ended
-// writes the texts and quits (exit status 0; 1 when no server was found).
+// With --report it writes every request its text views get to standard
+// output, and the texts when a session has ended. With --script it also
+// chooses the first server itself and quits once the session has ended
+// (exit status 0; 1 when no server was found).
 
 #include <cstdio>
 #include <cstring>
@@ -21,15 +22,15 @@ namespace {
 
 class DemoApp : public BApplication {
 public:
-	DemoApp(std::string subject, std::string body, bool script)
+	DemoApp(std::string subject, std::string body, bool script, bool report)
 		: BApplication("application/x-vnd.lxq-textport-demo"), fSubject(std::move(subject)), fBody(std::move(body)),
-		  fScript(script)
+		  fScript(script), fReport(report || script)
 	{
 	}
 
 	void ReadyToRun() override
 	{
-		auto* window = new DemoEditorWindow(fSubject, fBody, fScript ? stdout : nullptr);
+		auto* window = new DemoEditorWindow(fSubject, fBody, fReport ? stdout : nullptr, fScript);
 		window->Show();
 		if (!fScript)
 			return;
@@ -49,6 +50,7 @@ private:
 	std::string fSubject;
 	std::string fBody;
 	bool fScript;
+	bool fReport;
 	int fResult = 0;
 };
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv)
 	std::string subject = "Teh subjct";
 	std::string body = "Teh cat sat on teh mat.";
 	bool script = false;
+	bool report = false;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--subject") == 0 && i + 1 < argc)
 			subject = argv[++i];
@@ -66,8 +69,10 @@ int main(int argc, char** argv)
 			body = argv[++i];
 		else if (strcmp(argv[i], "--script") == 0)
 			script = true;
+		else if (strcmp(argv[i], "--report") == 0)
+			report = true;
 		else {
-			fprintf(stderr, "usage: textport-demo [--subject TEXT] [--body TEXT] [--script]\n");
+			fprintf(stderr, "usage: textport-demo [--subject TEXT] [--body TEXT] [--script | --report]\n");
 			return 2;
 		}
 	}
@@ -76,7 +81,7 @@ int main(int argc, char** argv)
 		fprintf(stderr, "textport-demo: %s\n", error.c_str());
 		return 1;
 	}
-	DemoApp app(subject, body, script);
+	DemoApp app(subject, body, script, report);
 	if (app.InitCheck() != B_OK)
 		return 1;
 	app.Run();
