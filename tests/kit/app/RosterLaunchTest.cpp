@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "kit/app/Roster.h"
+#include "kit/kernel/OS.h"
 
 namespace {
 
@@ -64,8 +65,18 @@ protected:
 		int done = open(fDone.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 		if (done < 0)
 			return "";
-		pollfd ready = {done, POLLIN, 0};
-		bool said = poll(&ready, 1, 10000) == 1;
+		// The opener's "done" is read, so that nothing of it is left in the
+		// pipe for the next call to take; an end of file without it (no
+		// writer yet, or the last one gone) is waited through.
+		bool said = false;
+		const bigtime_t deadline = system_time() + 10000000;
+		for (bigtime_t left; !said && (left = deadline - system_time()) > 0;) {
+			pollfd ready = {done, POLLIN, 0};
+			if (poll(&ready, 1, int(left / 1000) + 1) != 1)
+				break;
+			char said_text[16];
+			said = read(done, said_text, sizeof(said_text)) > 0;
+		}
 		close(done);
 		if (!said)
 			return "";
