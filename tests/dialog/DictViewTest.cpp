@@ -379,3 +379,70 @@ TEST_F(DictViewTest, ListingFromAnotherThreadWhileThePagesTurn)
 	EXPECT_EQ(other.get(), 100);
 	EXPECT_TRUE(fDriver.Sync(fWindow));
 }
+
+// Steps, lookups and deletions in a seeded random order agree with the
+// sorted word list they stand for, across page boundaries, at both ends and
+// after deletions have emptied whole pages.
+TEST(DictListingTest, StepsAndDeletionsFollowTheWordOrder)
+{
+	std::vector<std::string> words;
+	for (int i = 0; i < 2000; i++) {
+		char buffer[16];
+		snprintf(buffer, sizeof(buffer), "w%04d", i);
+		words.push_back(buffer);
+	}
+	TempDictionary dictionary(words, "lxq-dictsteps", DICT_READ_WRITE);
+	{
+		BAutolock lock(DictStoreLock);
+		ASSERT_GE(DictLastEntry(), 6);
+	}
+	std::vector<std::string> model = words;
+	auto at = [&model](const std::string& word) {
+		return size_t(std::lower_bound(model.begin(), model.end(), word) - model.begin());
+	};
+	auto rowsFrom = [&model](size_t first) {
+		std::string text;
+		for (size_t i = first; i < std::min(model.size(), first + 8); i++)
+			text += model[i] + "\n";
+		return text;
+	};
+	std::string first = model.front();
+	uint32 seed = 12345;
+	// A random walk, then the first shown word deleted 400 times over (a
+	// page and more emptied), then the walk again.
+	for (int round = 0; round < 4000; round++) {
+		seed = seed * 1103515245 + 12345;
+		uint32 pick = round >= 1500 && round < 1900 ? 80 : (seed >> 8) % 100;
+		size_t index = at(first);
+		std::string request;
+		size_t expected = index;
+		if (pick < 40) {
+			request = ">";
+			expected = std::min(index + 1, model.size() - 1);
+		} else if (pick < 75) {
+			request = "<";
+			expected = index == 0 ? 0 : index - 1;
+		} else if (pick < 85) {
+			// The list then starts with the word that followed the deleted one.
+			size_t victim = std::min(model.size() - 1, index + (pick == 80 ? 0 : (seed >> 20) % 3));
+			request = "-" + model[victim];
+			model.erase(model.begin() + long(victim));
+			expected = std::min(victim, model.size() - 1);
+		} else {
+			expected = (seed >> 12) % model.size();
+			request = model[expected];
+		}
+		DictListing listing = BuildDictListing(request.c_str(), 8, first.c_str());
+		if (listing.changed) {
+			first = listing.firstShownWord.String();
+			ASSERT_EQ(listing.text, rowsFrom(expected)) << "round " << round << " request " << request;
+		} else {
+			ASSERT_EQ(index, expected) << "round " << round << " request " << request << " changed nothing";
+		}
+	}
+	// Nothing follows the last word: deleted, the list shows the one before.
+	std::string last = model.back();
+	model.pop_back();
+	DictListing listing = BuildDictListing(("-" + last).c_str(), 8, first.c_str());
+	EXPECT_EQ(listing.text, rowsFrom(model.size() - 1));
+}
