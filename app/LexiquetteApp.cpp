@@ -95,6 +95,7 @@ LexiquetteApp* GetLexiquetteApp()
 
 void QuitCleanUp()
 {
+	FinishOpenDocument();
 	RunDocumentCloseStep();
 	if (fileHandle > 0) {
 		close(fileHandle);
@@ -129,7 +130,7 @@ LexiquetteApp::LexiquetteApp(const char* signature)
 			settingsSet->context = prefsContext;
 			// A damaged settings file is moved aside and the options start
 			// from their defaults; ReadyToRun tells the user.
-			settingsSet->result = LoadSetMovingDamageAside(prefsContext->handle, "settings", true,
+			settingsSet->result = LoadSetMovingDamageAside(prefsContext->handle, kOptionsSetName, true,
 				&settingsSet->handle, &damagedSettingsCopy);
 		}
 	}

@@ -16,6 +16,7 @@
 
 #include "app/PelloryApplication.h"
 #include "checking/CheckRunHost.h"
+#include "checking/OptionFlags.h"
 #include "kit/app/Messenger.h"
 #include "kit/support/SupportDefs.h"
 
@@ -26,7 +27,7 @@ struct PrefApp;
 struct PrefSet;
 
 constexpr const char* kAppSignature = "application/x-vnd.Pellory-LXQE";
-constexpr const char* kPrefsSignature = "x-vnd.pellory-LXQE";
+constexpr const char* kPrefsSignature = kOptionsOwner;
 
 // The preferences of the program: the result of PREFInit and its handle.
 struct PrefsContext {

@@ -14,17 +14,19 @@ constexpr const char* kDictionaryNameKey = "dictname";
 
 void LoadSettingsFrom(PrefSet* set, OptionFlags* flags)
 {
-	const OptionFlags defaults;
-	for (const OptionName& each : kOptionNames) {
-		const void* data = nullptr;
-		ssize_t size = 0;
-		type_code type = 0;
-		// Any type is taken; an item without a byte counts as missing.
-		if (PREFGetData(set, each.name, &data, &size, &type) == B_OK && data != nullptr && size >= 1)
-			flags->*each.flag = *static_cast<const uint8*>(data);
-		else
-			flags->*each.flag = defaults.*each.flag;
-	}
+	LoadOptions(
+		[](void* cookie, const char* key, uint8* value) {
+			const void* data = nullptr;
+			ssize_t size = 0;
+			type_code type = 0;
+			// Any type is taken; an item without a byte counts as missing.
+			if (PREFGetData(static_cast<PrefSet*>(cookie), key, &data, &size, &type) != B_OK || data == nullptr
+				|| size < 1)
+				return false;
+			*value = *static_cast<const uint8*>(data);
+			return true;
+		},
+		set, flags);
 }
 
 void SaveSettingsTo(PrefSet* set, const OptionFlags& flags, const char* dictionaryName)

@@ -24,8 +24,12 @@ void PassRestOfDocument();
 
 // Opens a text file and starts a file check: 0, or -1 after an alert.
 int32 OpenDocumentFile(const entry_ref* entry);
-// Ends a file check.
+// Ends a file check: the checked text replaces the document when the run
+// changed it.
 void CloseDocument();
+// Ends a file check that did not finish (the program quits, or another file
+// arrives): what was decided is written, the rest of the file unchanged.
+void FinishOpenDocument();
 // The close step that runs once per process: closes the file if it is still
 // open and saves the dictionary's pending changes.
 void RunDocumentCloseStep();

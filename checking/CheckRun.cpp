@@ -31,6 +31,8 @@ WordText sPendingReplacement;
 
 // A Textport chunk reads at most this many blocks and keeps one fewer.
 constexpr int16 kTextportChunkBlocks = 11;
+// Any chunk reads at most this many: fewer than the items' block field holds.
+constexpr int16 kChunkBlocks = 16000;
 
 bool RunHasFinishedOnce()
 {
@@ -108,6 +110,8 @@ void ReadChunkBlocks()
 		blocksRead += 1;
 		if (checkRun.source == SOURCE_TEXTPORT && blocksRead >= kTextportChunkBlocks)
 			more = false;
+		if (blocksRead >= kChunkBlocks)
+			more = false;
 	} while (more);
 
 	checkRun.readPosition = positionBeforeBlock;
@@ -127,6 +131,13 @@ void ReadAndSortChunk()
 	BAutolock storeLock(DictStoreLock);
 	checkRun.problemCount = 0;
 	checkRun.readPosition = checkRun.chunkStart;
+	// Every block before the chunk has been written back. Sources that do not
+	// number their blocks count them again from each chunk, so that a
+	// document of any length stays within the items' block field.
+	if (checkRun.source != SOURCE_TEXTPORT) {
+		checkRun.lastBlockRead = 0;
+		checkRun.outputBlock = 0;
+	}
 
 	if (!DictPageInMemory()) {
 		int32 position;

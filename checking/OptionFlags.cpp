@@ -33,3 +33,15 @@ uint8 OptionFlags::*FindOption(const char* name)
 	}
 	return nullptr;
 }
+
+void LoadOptions(stored_option_reader stored, void* cookie, OptionFlags* flags)
+{
+	const OptionFlags defaults;
+	for (const OptionName& each : kOptionNames) {
+		uint8 value = 0;
+		if (stored(cookie, each.name, &value))
+			flags->*each.flag = value;
+		else
+			flags->*each.flag = defaults.*each.flag;
+	}
+}

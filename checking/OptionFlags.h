@@ -9,6 +9,11 @@
 
 #include "kit/support/SupportDefs.h"
 
+// Where the options are stored: the preference set "settings" of the
+// program's preferences.
+constexpr const char* kOptionsOwner = "x-vnd.pellory-LXQE";
+constexpr const char* kOptionsSetName = "settings";
+
 struct OptionFlags {
 	uint8 QuickAdd = 0;
 	uint8 QuickSkip = 0;
@@ -42,3 +47,8 @@ extern const OptionName kOptionNames[kOptionNameCount];
 
 // The field stored under `name` (exactly, case-sensitive), or null.
 uint8 OptionFlags::*FindOption(const char* name);
+
+// Gives each flag of *flags the first byte of what `stored` finds under its
+// key (true with at least one byte), or its default when nothing is found.
+typedef bool (*stored_option_reader)(void* cookie, const char* key, uint8* value);
+void LoadOptions(stored_option_reader stored, void* cookie, OptionFlags* flags);

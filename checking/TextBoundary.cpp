@@ -197,23 +197,34 @@ void TextBoundary::AppendEngineText(std::string_view macRoman, size_t start, siz
 
 bool TextBoundary::Rebuild(const std::vector<Edit>& edits, std::string* out) const
 {
-	size_t engineAt = 0;
+	std::string rebuilt;
+	if (!RebuildRange(0, fEngine.size(), edits, &rebuilt))
+		return false;
+	// The byte-order mark and everything else before the first engine byte.
+	rebuilt.insert(0, fSource, 0, fStarts[0]);
+	*out = std::move(rebuilt);
+	return true;
+}
+
+bool TextBoundary::RebuildRange(size_t start, size_t end, const std::vector<Edit>& edits, std::string* out) const
+{
+	if (start > end || end > fEngine.size())
+		return false;
+	size_t engineAt = start;
 	for (const Edit& edit : edits) {
-		if (edit.start < engineAt || edit.start > fEngine.size() || edit.length > fEngine.size() - edit.start)
+		if (edit.start < engineAt || edit.start > end || edit.length > end - edit.start)
 			return false;
 		engineAt = edit.start + edit.length;
 	}
 	std::string rebuilt;
-	rebuilt.reserve(fSource.size());
-	// The byte-order mark and everything else before the first engine byte.
-	rebuilt.append(fSource, 0, fStarts[0]);
-	engineAt = 0;
+	rebuilt.reserve(fStarts[end] - fStarts[start] + fStarts[0]);
+	engineAt = start;
 	for (const Edit& edit : edits) {
 		rebuilt.append(fSource, fStarts[engineAt], fStarts[edit.start] - fStarts[engineAt]);
 		AppendEngineText(edit.text, edit.start, edit.start + edit.length, &rebuilt);
 		engineAt = edit.start + edit.length;
 	}
-	rebuilt.append(fSource, fStarts[engineAt], std::string::npos);
+	rebuilt.append(fSource, fStarts[engineAt], fStarts[end] - fStarts[engineAt]);
 	*out = std::move(rebuilt);
 	return true;
 }

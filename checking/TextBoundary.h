@@ -77,6 +77,12 @@ public:
 	// reach past the engine text.
 	bool Rebuild(const std::vector<Edit>& edits, std::string* out) const;
 
+	// The same for engine bytes [start, end) alone: their source bytes with
+	// `edits` (each inside the range) applied. The bytes before the first
+	// engine byte (a byte-order mark) belong to no range; the range that ends
+	// at the engine's end takes the source to its end.
+	bool RebuildRange(size_t start, size_t end, const std::vector<Edit>& edits, std::string* out) const;
+
 private:
 	void ReadUtf8(size_t from);
 	void ReadMacRoman();

@@ -26,6 +26,11 @@
 class SafeFileWriter {
 public:
 	explicit SafeFileWriter(const char* path);
+	// The new bytes go to `temporaryPath` instead, a file that must not exist
+	// yet (B_FILE_EXISTS in InitCheck when it does), readable and writable
+	// by its owner alone until Commit or Keep gives it the target's
+	// permissions.
+	SafeFileWriter(const char* path, const char* temporaryPath);
 	~SafeFileWriter();
 
 	SafeFileWriter(const SafeFileWriter&) = delete;
@@ -48,19 +53,33 @@ public:
 	// is removed.
 	status_t Commit();
 
+	// Makes Commit keep the target as it was under `backupPath` (replacing an
+	// older file of that name) before it puts the new file in place; when the
+	// backup cannot be made, Commit fails and changes nothing.
+	void SetBackupPath(const char* backupPath);
+
+	// Finishes the temporary file without replacing the target: flushes it,
+	// gives it the target's permissions, owner and attributes, and leaves it
+	// at TemporaryPath() for the caller. B_OK, or the status of the step that
+	// failed, in which case the temporary file is removed.
+	status_t Keep();
+
 	// The path that is replaced (a link resolved) and the temporary file's.
 	const std::string& TargetPath() const;
 	const std::string& TemporaryPath() const;
 
 private:
 	void Discard();
+	status_t Finish();
 
 	std::string fTarget;
+	std::string fBackup;
 	std::string fFolder; // made up front: nothing after the rename allocates
 	std::string fTemporary;
 	int fFd = -1;
 	off_t fEnd = 0;
 	status_t fStatus = B_NO_INIT;
+	bool fKept = false;
 };
 
 // Replaces the file at `path` with `size` bytes of `data` through a

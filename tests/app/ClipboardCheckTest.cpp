@@ -2,41 +2,15 @@
 // is read, its problems are presented and answered, and the checked text is
 // written back with the clipboard's own bytes wherever nothing was replaced.
 
-#include <algorithm>
-#include <map>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/LexiquetteApp.h"
-#include "checking/CheckRun.h"
-#include "checking/OptionFlags.h"
-#include "checking/ProblemPresenter.h"
-#include "dictionary/DictHooks.h"
-#include "dictionary/DictStore.h"
 #include "kit/app/Clipboard.h"
 #include "kit/app/Message.h"
-#include "tests/support/TempDictionary.h"
+#include "tests/app/AppCheckFixture.h"
 
 namespace {
-
-char sProgramName[] = "lexiquette";
-char* sArgv[] = {sProgramName, nullptr};
-
-// The answers of the show hook: a questioned word found here is replaced by
-// its entry, any other is skipped. Every question is recorded.
-std::map<std::string, std::string> sReplacements;
-std::vector<std::string> sQuestions;
-
-void AnswerProblem(const ProblemDecision& decision)
-{
-	const std::string question(decision.question.String(), decision.question.Length());
-	sQuestions.push_back(question);
-	const auto found = sReplacements.find(question);
-	checkRun.chosenReplacement = found != sReplacements.end() ? found->second.c_str() : nullptr;
-	checkRun.waitingForUser = 0;
-}
 
 void PutOnClipboard(const BMessage& content)
 {
@@ -45,6 +19,13 @@ void PutOnClipboard(const BMessage& content)
 	*clipboard.Data() = content;
 	ASSERT_EQ(clipboard.Commit(), B_OK);
 	clipboard.Unlock();
+}
+
+void PutTextOnClipboard(const std::string& text)
+{
+	BMessage content;
+	content.AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()), false);
+	PutOnClipboard(content);
 }
 
 BMessage ClipboardContent()
@@ -57,58 +38,33 @@ BMessage ClipboardContent()
 	return content;
 }
 
-class ClipboardCheckTest : public ::testing::Test {
-protected:
-	void SetUp() override
-	{
-		ASSERT_FALSE(configFolder.Path().empty());
-		setenv("XDG_CONFIG_HOME", configFolder.Path().c_str(), 1);
-		ASSERT_TRUE(BuildTestDictionary(configFolder.PathOf("Test.lxqd"), {"cat", "ok", "sat", "the"}));
-		SetDictProgramFolder(configFolder.Path().c_str());
-		checkRun.source = DocSource(0);
-		checkRun.clipboardCheckRequested = 0;
-		checkRun.stopRequested = 0;
-		checkRun.waitingForUser = 0;
-		checkRun.documentFinished = 0;
-		checkRun.documentModified = 0;
-		BApplication::SetCommandLineArgs(1, sArgv);
-		app = new LexiquetteApp(kAppSignature);
-		ASSERT_EQ(app->InitStatus(), 0);
-		sReplacements.clear();
-		sQuestions.clear();
-		previousHook = SetProblemShowHook(AnswerProblem);
-	}
+std::string ClipboardText()
+{
+	const BMessage content = ClipboardContent();
+	const void* data = nullptr;
+	ssize_t size = 0;
+	if (content.FindData("text/plain", B_MIME_TYPE, &data, &size) != B_OK)
+		return "(no text)";
+	return std::string(static_cast<const char*>(data), size_t(size));
+}
 
+class ClipboardCheckTest : public AppCheckTest {
+protected:
 	void TearDown() override
 	{
-		SetProblemShowHook(previousHook);
 		PutOnClipboard(BMessage());
-		delete app;
-		BApplication::SetCommandLineArgs(0, nullptr);
-		options = OptionFlags();
-		DictClose();
-		SetDictProgramFolder(nullptr);
-		unsetenv("XDG_CONFIG_HOME");
+		AppCheckTest::TearDown();
 	}
 
 	// Requests a clipboard check and steps the run until it is back at rest.
-	void RunClipboardCheck()
+	void RunClipboardCheck(int pulses = 200)
 	{
 		const uint32 commitsBefore = BClipboard("system").LocalCount();
 		app->RequestClipboardCheck();
-		int pulses = 0;
-		do
-			app->Pulse();
-		while (++pulses < 200 && (checkRun.clipboardCheckRequested != 0 || app->GetRunState() != 0));
-		EXPECT_EQ(app->GetRunState(), 0) << "the check did not end";
-		EXPECT_EQ(checkRun.clipboardCheckRequested, 0);
+		EXPECT_TRUE(StepUntilRest(pulses)) << "the check did not end";
 		commits = BClipboard("system").LocalCount() - commitsBefore;
 	}
 
-	TempFolder configFolder{"lxq-clip"};
-	AlertCapture alerts;
-	LexiquetteApp* app = nullptr;
-	problem_show_hook previousHook = nullptr;
 	uint32 commits = 0;
 };
 
@@ -127,22 +83,18 @@ TEST_F(ClipboardCheckTest, ReplacesOnlyTheChosenWordsBytes)
 	content.AddData("text/plain", B_MIME_TYPE, before.data(), ssize_t(before.size()), false);
 	content.AddInt32("other", 7);
 	PutOnClipboard(content);
-	sReplacements = {{"Teh", "The"}, {"zorp", "zap"}};
+	replacements = {{"Teh", "The"}, {"zorp", "zap"}};
 
 	RunClipboardCheck();
 
 	EXPECT_EQ(commits, 1u);
 	// The engine saw the words in its own bytes; the foreign characters
 	// joined none of them.
-	EXPECT_NE(std::find(sQuestions.begin(), sQuestions.end(), "Teh"), sQuestions.end());
-	EXPECT_NE(std::find(sQuestions.begin(), sQuestions.end(), "zorp"), sQuestions.end());
-	EXPECT_NE(std::find(sQuestions.begin(), sQuestions.end(), "Caf\x8E"), sQuestions.end());
-	const BMessage written = ClipboardContent();
-	const void* data = nullptr;
-	ssize_t size = 0;
-	ASSERT_EQ(written.FindData("text/plain", B_MIME_TYPE, &data, &size), B_OK);
-	EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(size)), after);
-	EXPECT_EQ(written.CountNames(B_ANY_TYPE), 1) << "only the plain text is written back";
+	EXPECT_EQ(CountQuestions("Teh"), 1u);
+	EXPECT_EQ(CountQuestions("zorp"), 1u);
+	EXPECT_EQ(CountQuestions("Caf\x8E"), 1u);
+	EXPECT_EQ(ClipboardText(), after);
+	EXPECT_EQ(ClipboardContent().CountNames(B_ANY_TYPE), 1) << "only the plain text is written back";
 	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
@@ -165,10 +117,35 @@ TEST_F(ClipboardCheckTest, NothingToCheckWritesNothing)
 		PutOnClipboard(c.content);
 		RunClipboardCheck();
 		EXPECT_EQ(commits, 0u);
-		EXPECT_TRUE(sQuestions.empty());
+		EXPECT_TRUE(questions.empty());
 		EXPECT_EQ(ClipboardContent().CountNames(B_ANY_TYPE), c.content.CountNames(B_ANY_TYPE));
 	}
 	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+TEST_F(ClipboardCheckTest, EveryWordOfAMegabyteIsChecked)
+{
+	// One paragraph of about 190,000 words, far more than one block's item
+	// table takes; every hundredth sentence holds a misspelling.
+	OpenDictionary();
+	std::string before;
+	std::string after;
+	size_t misspelled = 0;
+	for (size_t sentence = 0; before.size() < 1000000; sentence++) {
+		const bool wrong = sentence % 100 == 99;
+		before += wrong ? "The cat sat zorp. " : "The cat sat ok. ";
+		after += wrong ? "The cat sat zap. " : "The cat sat ok. ";
+		misspelled += wrong ? 1 : 0;
+	}
+	PutTextOnClipboard(before + "\n");
+	replacements = {{"zorp", "zap"}};
+
+	RunClipboardCheck(100000);
+
+	EXPECT_EQ(CountQuestions("zorp"), misspelled);
+	EXPECT_EQ(questions.size(), misspelled) << "only the misspellings are questioned";
+	EXPECT_EQ(commits, 1u);
+	EXPECT_TRUE(ClipboardText() == after + "\n") << "the checked text differs";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "app/TextSources.h"
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
+#include "checking/ProblemPresenter.h"
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "kit/app/AppDefs.h"
@@ -175,9 +176,15 @@ TEST_F(LexiquetteAppTest, RefsWithSeveralFilesCheckOnlyTheFirst)
 	EXPECT_EQ(app->GetRunState(), 1);
 	EXPECT_GT(fileHandle, 0);
 
-	// The run goes through to its end and closes the file.
+	// The run goes through to its end, every problem skipped, and closes
+	// the file.
+	const problem_show_hook previousHook = SetProblemShowHook([](const ProblemDecision&) {
+		checkRun.chosenReplacement = nullptr;
+		checkRun.waitingForUser = 0;
+	});
 	for (int i = 0; i < 20 && !(i > 0 && app->GetRunState() == 0); i++)
 		app->Pulse();
+	SetProblemShowHook(previousHook);
 	EXPECT_EQ(app->GetRunState(), 0);
 	EXPECT_EQ(fileHandle, 0);
 	EXPECT_TRUE(CapturedAlerts().empty());

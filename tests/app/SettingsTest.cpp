@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +82,6 @@ OptionFlags AllFlags(uint8 value)
 		flags.*each.flag = value;
 	return flags;
 }
-
-} // namespace
 
 TEST_F(SettingsTest, EmptySetGivesTheDefaults)
 {
@@ -164,3 +165,56 @@ TEST_F(SettingsTest, ConfiguredDictionaryNameIsEmptyWhenMissingAndNeverReadsPast
 	ASSERT_EQ(PREFSetData(fSet, "dictname", "abc", 3, B_RAW_TYPE), B_OK);
 	EXPECT_EQ(ConfiguredDictionaryName(fSet), "abc");
 }
+
+// What `command` prints on standard output.
+std::string Output(const std::string& command)
+{
+	std::string out;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return "(cannot run)";
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		out.append(buffer, got);
+	pclose(pipe);
+	return out;
+}
+
+TEST_F(SettingsTest, LxqChecksWithTheSavedOptionsAndWritesNoSettings)
+{
+	TempFolder work("lxq-tool");
+	const std::string dictionary = work.PathOf("words.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(dictionary, {"and", "end", "the"}));
+	const std::string text = work.PathOf("text.txt");
+	FILE* file = fopen(text.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	fputs("The end and and the end.\n", file);
+	fclose(file);
+	OptionFlags saved;
+	saved.CheckDup = 0;
+	SaveSettingsTo(fSet, saved, nullptr);
+	// lxq may only read the settings folder.
+	const std::string settingsFolder = fFolder.PathOf("_LP_x-vnd.pellory-LXQE");
+	const auto entries = [&] {
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::recursive_directory_iterator(fFolder.Path()))
+			names.push_back(entry.path().string());
+		return names;
+	};
+	const std::vector<std::string> before = entries();
+	ASSERT_EQ(chmod(settingsFolder.c_str(), 0555), 0);
+
+	const std::string check = std::string(LXQ_PROGRAM) + " check --dict '" + dictionary + "' ";
+	EXPECT_EQ(Output(check + "'" + text + "'"), "");
+	EXPECT_EQ(Output(check + "--option CheckDup=on '" + text + "'"), text + ":1:9: Repeated word: and and\n");
+	// Without any settings the defaults hold.
+	EXPECT_EQ(Output("XDG_CONFIG_HOME=" + work.PathOf("none") + " " + check + "'" + text + "'"),
+		text + ":1:9: Repeated word: and and\n");
+
+	chmod(settingsFolder.c_str(), 0755);
+	EXPECT_EQ(entries(), before);
+	EXPECT_FALSE(std::filesystem::exists(work.PathOf("none")));
+}
+
+} // namespace

@@ -77,8 +77,10 @@ int16 DeliverBlock(const char* text)
 	return 1;
 }
 
-// A document of numbered blocks, read and written back as the text sources
-// do: what reaches the source is `written`, block by block.
+// A document of blocks, read and written back as the text sources do: a
+// Textport client by the block's number, a file or the clipboard the block
+// at readPosition (here a block index). What reaches the source is
+// `written`, block by block.
 class DocumentHost : public FakeHost {
 public:
 	explicit DocumentHost(std::vector<std::string> blocks) : document(std::move(blocks)) {}
@@ -86,13 +88,17 @@ public:
 	int16 ReadBlock(int16 block) override
 	{
 		blocksRead.push_back(block);
-		if (block < 1 || size_t(block) > document.size()) {
+		const bool numbered = checkRun.source == SOURCE_TEXTPORT;
+		const size_t index = numbered ? size_t(block) : size_t(checkRun.readPosition) + 1;
+		if (index < 1 || index > document.size()) {
 			checkRun.documentFinished = 1;
 			return -1;
 		}
-		if (size_t(block) == document.size())
+		if (!numbered)
+			checkRun.readPosition = int32(index);
+		if (index == document.size())
 			checkRun.documentFinished = 1;
-		return DeliverBlock(document[size_t(block) - 1].c_str());
+		return DeliverBlock(document[index - 1].c_str());
 	}
 	void WriteBackBlock() override
 	{

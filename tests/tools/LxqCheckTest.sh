@@ -9,6 +9,8 @@ lxq=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The defaults, whatever the user running the tests has set.
+export XDG_CONFIG_HOME="$dir/config"
 
 printf 'the\nquick\nbrown\nfox\nit\nis\na\nan\napple\nand\nworld\ncaf\xC3\xA9\nend\n' >"$dir/words"
 "$lxq" dict build "$dir/words" "$dir/tiny.lxqd" >/dev/null

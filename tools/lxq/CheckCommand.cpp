@@ -20,6 +20,7 @@
 #include "tools/lxq/TextCheck.h"
 #include "tools/lxq/ToolAlert.h"
 #include "tools/lxq/ToolDictionary.h"
+#include "tools/lxq/ToolSettings.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void PrintCheckUsage(FILE* out)
 		"  --option NAME=on|off   sets an option (CheckCaps, CheckDup, CheckNum,\n"
 		"                         CheckPSpace, CheckPCap, CheckHyph, CheckSpcPunc,\n"
 		"                         CheckAn, Check2Space, HTML, doAGuess, ExtGuess)\n"
+		"                         over the user's settings\n"
 		"  exit status: 0 no problem, 1 problems, 2 an error\n");
 }
 
@@ -210,7 +212,8 @@ int Dispatch(int argc, char** argv)
 		PrintCheckUsage(stdout);
 		return 0;
 	}
-	options = OptionFlags();
+	// The user's options, then --option.
+	LoadToolOptions();
 	Settings settings;
 	if (!ParseArguments(argc, argv, &settings)) {
 		PrintCheckUsage(stderr);

@@ -4,6 +4,7 @@
 
 #include "checking/BlockText.h"
 #include "checking/CheckRun.h"
+#include "checking/DocumentBlocks.h"
 #include "checking/SpellingPass.h"
 #include "checking/TextBoundary.h"
 #include "checking/WordItem.h"
@@ -15,17 +16,7 @@
 
 namespace {
 
-constexpr size_t kParagraphLimit = 640;
-constexpr size_t kLongRunLimit = 12000;
-// Blocks one run numbers: fewer than the items' block field holds.
-constexpr int32 kBlocksPerRun = 16000;
-
 TextCheck* sCurrent = nullptr;
-
-bool IsBreakByte(char c)
-{
-	return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kForeignByte;
-}
 
 } // namespace
 
@@ -44,6 +35,7 @@ OptionFlags SpellingOnlyOptions()
 
 TextCheck::TextCheck(const TextBoundary& text, ProblemSink sink)
 	: fText(text),
+	  fBlocks(std::make_unique<DocumentBlocks>(text)),
 	  fSink(std::move(sink))
 {
 }
@@ -54,52 +46,19 @@ TextCheck::~TextCheck()
 		sCurrent = nullptr;
 }
 
-size_t TextCheck::BlockEnd(size_t start) const
+int16 TextCheck::ReadBlock(int16)
 {
-	const std::string& t = fText.Engine();
-	const size_t end = fRunEnd;
-	for (size_t p = start; p < end; p++) {
-		const size_t length = p + 1 - start;
-		const char c = t[p];
-		if (c == '\n' && length > 1 && (t[p - 1] == '\n' || (t[p - 1] == '\r' && length > 2 && t[p - 2] == '\n')))
-			return p + 1;
-		if (c == '\r' && length > 1 && t[p - 1] == '\r' && (p + 1 == end || t[p + 1] != '\n'))
-			return p + 1;
-		if (c == '\n' && length > kParagraphLimit)
-			return p + 1;
-		if (length >= kLongRunLimit) {
-			for (size_t q = p + 1; q > start + kLongRunLimit / 2; q--) {
-				if (IsBreakByte(t[q - 1]))
-					return q;
-			}
-			return p + 1;
-		}
-	}
-	return end;
-}
-
-int16 TextCheck::ReadBlock(int16 number)
-{
-	const size_t start = fRunStart + size_t(checkRun.readPosition);
-	if (start >= fRunEnd) {
+	const size_t start = size_t(checkRun.readPosition);
+	if (start >= fBlocks->Length()) {
 		checkRun.documentFinished = 1;
 		return 0;
 	}
-	const size_t end = BlockEnd(start);
-	char* block = nullptr;
-	int32 size = 0;
-	if (!GrowBlock(block, size, int32(end - start) + 1))
-		return -5;
-	memcpy(block, fText.Engine().data() + start, end - start);
-	FreeBlock(currentBlockText);
-	currentBlockText = block;
-	currentBlockLength = int32(end - start);
-	fBlockStart = start;
-	checkRun.readPosition = int32(end - fRunStart);
-	// The run's last block: the next run starts after it.
-	if (number >= kBlocksPerRun)
-		fRunEnd = end;
-	if (end >= fRunEnd)
+	size_t end = 0;
+	const int16 result = fBlocks->ReadBlock(start, &end);
+	if (result != 1)
+		return result;
+	checkRun.readPosition = int32(end);
+	if (end >= fBlocks->Length())
 		checkRun.documentFinished = 1;
 	return 1;
 }
@@ -130,19 +89,22 @@ void TextCheck::PassRestOfDocument()
 void TextCheck::ShowProblem(const ProblemDecision& decision)
 {
 	if (sCurrent != nullptr) {
-		const size_t start = sCurrent->fBlockStart + size_t(decision.start);
-		const size_t end = sCurrent->fBlockStart + size_t(decision.end);
-		sCurrent->fSink(decision, start, end);
+		const size_t blockStart = sCurrent->fBlocks->BlockStart();
+		sCurrent->fSink(decision, blockStart + size_t(decision.start), blockStart + size_t(decision.end));
 	}
 	// Skip.
 	checkRun.chosenReplacement = nullptr;
 	checkRun.waitingForUser = 0;
 }
 
-void TextCheck::RunOver(size_t start, size_t end)
+void TextCheck::Run()
 {
-	fRunStart = start;
-	fRunEnd = end;
+	if (fText.Engine().empty())
+		return;
+	CheckRunHost* previousHost = GetCheckRunHost();
+	problem_show_hook previousHook = SetProblemShowHook(ShowProblem);
+	sCurrent = this;
+	SetCheckRunHost(this);
 	checkRun.source = SOURCE_FILE;
 	fRunState = 1;
 	do
@@ -150,21 +112,6 @@ void TextCheck::RunOver(size_t start, size_t end)
 	while (fRunState != 0);
 	FreeBlock(currentBlockText);
 	currentBlockText = nullptr;
-}
-
-void TextCheck::Run()
-{
-	CheckRunHost* previousHost = GetCheckRunHost();
-	problem_show_hook previousHook = SetProblemShowHook(ShowProblem);
-	sCurrent = this;
-	SetCheckRunHost(this);
-	const size_t length = fText.Engine().size();
-	size_t start = 0;
-	while (start < length) {
-		// The run ends its document at its kBlocksPerRun-th block.
-		RunOver(start, length);
-		start = fRunEnd;
-	}
 	SetCheckRunHost(previousHost);
 	SetProblemShowHook(previousHook);
 	sCurrent = nullptr;

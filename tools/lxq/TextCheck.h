@@ -5,16 +5,14 @@
 // records each problem the run presents and answers Skip. Nothing is
 // written back.
 //
-// Blocks are paragraphs: a block ends after a blank line (LF LF, LF CR LF or
-// CR CR), at the first line end after 640 bytes, or, in a long run of text
-// without line ends, after a space near 12,000 bytes, so that the run's
-// item table takes every word of it. A text of more blocks than a run can
-// number is checked in several runs.
+// Blocks are the paragraphs of checking/DocumentBlocks, the same blocks a
+// file check of the program reads.
 //
 // One TextCheck at a time (the run and the show hook are process-wide);
 // the caller holds DictStoreLock and has called InitCheckEngine.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "checking/OptionFlags.h"
 #include "checking/ProblemPresenter.h"
 
+class DocumentBlocks;
 class TextBoundary;
 
 // The options of a spelling-only check: no repeated words, punctuation,
@@ -60,15 +59,9 @@ public:
 
 private:
 	static void ShowProblem(const ProblemDecision& decision);
-	size_t BlockEnd(size_t start) const;
-	void RunOver(size_t start, size_t end);
 
 	const TextBoundary& fText;
+	std::unique_ptr<DocumentBlocks> fBlocks;
 	ProblemSink fSink;
 	int16 fRunState = 0;
-	// The document of the current run: engine offsets [fRunStart, fRunEnd).
-	size_t fRunStart = 0;
-	size_t fRunEnd = 0;
-	// Where the block read last begins in the engine text.
-	size_t fBlockStart = 0;
 };
