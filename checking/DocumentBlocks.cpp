@@ -52,14 +52,16 @@ int32 CapacityFor(size_t length)
 
 } // namespace
 
-DocumentBlocks::DocumentBlocks(std::string source)
+DocumentBlocks::DocumentBlocks(std::string source, NulRule nulRule)
 	: fOwned(std::make_unique<TextBoundary>(std::move(source))),
-	  fText(fOwned.get())
+	  fText(fOwned.get()),
+	  fNulRule(nulRule)
 {
 }
 
-DocumentBlocks::DocumentBlocks(const TextBoundary& text)
-	: fText(&text)
+DocumentBlocks::DocumentBlocks(const TextBoundary& text, NulRule nulRule)
+	: fText(&text),
+	  fNulRule(nulRule)
 {
 }
 
@@ -90,7 +92,7 @@ size_t DocumentBlocks::BlockEnd(size_t start) const
 			lineEndAt = p + 1;
 			continue;
 		}
-		if (c == kForeignByte && length > 1 && source[fText->SourceOffset(p)] == '\0')
+		if (c == kForeignByte && fNulRule == NUL_ENDS_BLOCK && length > 1 && source[fText->SourceOffset(p)] == '\0')
 			return p + 1;
 		if (length > kLongRunBytes)
 			return LongRunCut(t, start);

@@ -10,7 +10,9 @@
 //   - after a blank line: two line ends in a row, a line end being LF, CR LF
 //     or a CR alone, so "a\n\n", "a\r\n\r\n" and "a\r\r" each end one;
 //   - at the first line end after more than 640 bytes;
-//   - right after a NUL of the text that is not the block's first byte;
+//   - right after a NUL of the text that is not the block's first byte
+//     (NUL_ENDS_BLOCK; with NUL_IS_SPACE a NUL is only a separator, for
+//     texts that blank out what is not to be checked with NULs);
 //   - in a run of more than 12,000 bytes without a line end, after the last
 //     sentence end or else the last space before that many bytes (cut in the
 //     middle of a word only when there is none), so that one block's words
@@ -32,12 +34,17 @@
 #include "checking/TextBoundary.h"
 #include "kit/support/SupportDefs.h"
 
+enum NulRule {
+	NUL_ENDS_BLOCK,
+	NUL_IS_SPACE,
+};
+
 class DocumentBlocks {
 public:
 	// Takes the text from outside.
-	explicit DocumentBlocks(std::string source);
+	explicit DocumentBlocks(std::string source, NulRule nulRule = NUL_ENDS_BLOCK);
 	// Reads blocks of `text`, which must outlive the object.
-	explicit DocumentBlocks(const TextBoundary& text);
+	explicit DocumentBlocks(const TextBoundary& text, NulRule nulRule = NUL_ENDS_BLOCK);
 	~DocumentBlocks();
 
 	DocumentBlocks(const DocumentBlocks&) = delete;
@@ -83,6 +90,7 @@ private:
 
 	std::unique_ptr<TextBoundary> fOwned;
 	const TextBoundary* fText;
+	NulRule fNulRule;
 	size_t fBlockStart = 0;
 	size_t fBlockEnd = 0;
 	// For every byte of currentBlockText the engine offset it came from, -1

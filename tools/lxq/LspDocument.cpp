@@ -93,6 +93,7 @@ std::vector<std::vector<DocumentProblem>> CheckParagraphs(const std::vector<std:
 	const uint8 savedHtml = options.HTML;
 	if (html)
 		options.HTML = 1;
+	// What is not prose is blanked out with NULs, which separate words only.
 	TextCheck check(text, [&](const ProblemDecision& decision, size_t start, size_t end) {
 		const size_t from = text.SourceOffset(start);
 		const size_t to = text.SourceOffset(end);
@@ -104,7 +105,7 @@ std::vector<std::vector<DocumentProblem>> CheckParagraphs(const std::vector<std:
 		problem.decision = decision;
 		problem.decision.replacement = nullptr;
 		found[index].push_back(problem);
-	});
+	}, NUL_IS_SPACE);
 	check.Run();
 	options.HTML = savedHtml;
 	return found;

@@ -33,9 +33,9 @@ OptionFlags SpellingOnlyOptions()
 	return flags;
 }
 
-TextCheck::TextCheck(const TextBoundary& text, ProblemSink sink)
+TextCheck::TextCheck(const TextBoundary& text, ProblemSink sink, NulRule nulRule)
 	: fText(text),
-	  fBlocks(std::make_unique<DocumentBlocks>(text)),
+	  fBlocks(std::make_unique<DocumentBlocks>(text, nulRule)),
 	  fSink(std::move(sink))
 {
 }

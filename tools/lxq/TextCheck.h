@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "checking/CheckRunHost.h"
+#include "checking/DocumentBlocks.h"
 #include "checking/OptionFlags.h"
 #include "checking/ProblemPresenter.h"
 
-class DocumentBlocks;
 class TextBoundary;
 
 // The options of a spelling-only check: no repeated words, punctuation,
@@ -38,7 +38,9 @@ public:
 	// text, [start, end).
 	typedef std::function<void(const ProblemDecision& decision, size_t start, size_t end)> ProblemSink;
 
-	TextCheck(const TextBoundary& text, ProblemSink sink);
+	// `nulRule`: whether a NUL ends a block, as in a file the program checks,
+	// or only separates words (checking/DocumentBlocks.h).
+	TextCheck(const TextBoundary& text, ProblemSink sink, NulRule nulRule = NUL_ENDS_BLOCK);
 	~TextCheck() override;
 
 	// Runs the check over the whole text.
