@@ -115,17 +115,6 @@ void ReportFileError(const char* text)
 	ReportFileError(text, status_for_errno(errno));
 }
 
-// A path in an alert: alerts take Mac Roman, and what it lacks shows as "?".
-std::string AlertPath(const std::string& path)
-{
-	std::string shown = TextBoundary(path).Engine();
-	for (char& c : shown) {
-		if (c == kForeignByte)
-			c = '?';
-	}
-	return shown;
-}
-
 std::string TemporaryPathFor(const std::string& path)
 {
 	const size_t slash = path.rfind('/');
@@ -295,7 +284,7 @@ void KeepCheckedTextElsewhere(OpenDocument& document)
 		kept = false;
 	}
 	if (kept)
-		ShowAlert(("The document was not changed. The checked text is in " + AlertPath(path) + ".").c_str());
+		ShowAlert(("The document was not changed. The checked text is in " + Utf8ToMacRomanShown(path) + ".").c_str());
 	else
 		ShowAlert("The document was not changed, and the checked text could not be kept.");
 }
@@ -311,7 +300,7 @@ void KeepTemporaryFile(OpenDocument& document, const char* why)
 		KeepCheckedTextElsewhere(document);
 		return;
 	}
-	ShowAlert((std::string(why) + "The checked text is in " + AlertPath(document.output->TemporaryPath()) + ".").c_str());
+	ShowAlert((std::string(why) + "The checked text is in " + Utf8ToMacRomanShown(document.output->TemporaryPath()) + ".").c_str());
 	document.output.reset();
 }
 
