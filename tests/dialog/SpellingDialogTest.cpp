@@ -16,6 +16,7 @@
 #include "checking/OptionFlags.h"
 #include "dialog/AskUserWindow.h"
 #include "dialog/DialogMessages.h"
+#include "dialog/DictList.h"
 #include "dialog/WordFields.h"
 #include "dialog/guesslistB/GuessListView.h"
 #include "dictionary/DictHooks.h"
@@ -262,6 +263,11 @@ TEST_F(SpellingDialogTest, EveryDecisionFromTheMenuToTheWrittenBackClipboard)
 	EXPECT_FALSE(InDictionary("an"));
 	EXPECT_TRUE(InDictionary("and"));
 	EXPECT_TRUE(CapturedAlerts().empty());
+
+	// Closing the dialog ends the program.
+	window->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(driver.WaitFor([] { return GetLexiquetteApp() == nullptr; })) << "the program did not end";
+	appThread.join();
 }
 
 TEST_F(SpellingDialogTest, ProblemKindsLayoutsContextAndAccentedText)
@@ -311,6 +317,13 @@ TEST_F(SpellingDialogTest, ProblemKindsLayoutsContextAndAccentedText)
 	ExpectProblem("qxzvw");
 	EXPECT_EQ(driver.ControlValue(View("DictButton")), B_CONTROL_ON);
 	EXPECT_FALSE(View("DictView")->IsHidden());
+	// The dictionary view follows what is typed into "Replace With".
+	ASSERT_TRUE(driver.Type(window, "ca"));
+	ASSERT_TRUE(driver.Sync(window));
+	{
+		BAutolock lock(window);
+		EXPECT_STREQ(dynamic_cast<DictList*>(View("ListView"))->WordAt(0), "cat");
+	}
 
 	// The context area goes out of view and comes back through the height;
 	// a resize by the user while it is out of view becomes the full height.
