@@ -23,6 +23,7 @@
 #include "dictionary/DictStore.h"
 #include "kit/app/Application.h"
 #include "kit/support/Autolock.h"
+#include "tests/support/CheckRunReset.h"
 #include "tests/support/TempDictionary.h"
 
 class AppCheckTest : public ::testing::Test {
@@ -35,12 +36,7 @@ protected:
 		ASSERT_TRUE(BuildTestDictionary(homeFolder.PathOf("Test.lxqd"),
 			{"a", "cat", "dog", "end", "ok", "sat", "some", "the", "words"}));
 		SetDictProgramFolder(homeFolder.Path().c_str());
-		checkRun.source = DocSource(0);
-		checkRun.clipboardCheckRequested = 0;
-		checkRun.stopRequested = 0;
-		checkRun.waitingForUser = 0;
-		checkRun.documentFinished = 0;
-		checkRun.documentModified = 0;
+		ResetCheckRunFlags();
 		BApplication::SetCommandLineArgs(1, sArgv);
 		app = new LexiquetteApp(kAppSignature);
 		ASSERT_EQ(app->InitStatus(), 0);

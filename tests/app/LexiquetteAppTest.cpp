@@ -24,6 +24,7 @@
 #include "kit/app/MessageFilter.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/Autolock.h"
+#include "tests/support/CheckRunReset.h"
 #include "tests/support/RunWithinBound.h"
 #include "tests/support/TempDictionary.h"
 
@@ -32,15 +33,6 @@ namespace {
 char sProgramName[] = "lexiquette";
 char* sArgv[] = {sProgramName, nullptr};
 
-void ResetRun()
-{
-	checkRun.source = DocSource(0);
-	checkRun.clipboardCheckRequested = 0;
-	checkRun.stopRequested = 0;
-	checkRun.waitingForUser = 0;
-	checkRun.documentFinished = 0;
-	checkRun.documentModified = 0;
-}
 
 class LexiquetteAppTest : public ::testing::Test {
 protected:
@@ -52,7 +44,7 @@ protected:
 		// The program's folder holds a small dictionary, found at start-up.
 		ASSERT_TRUE(BuildTestDictionary(configFolder.PathOf("Test.lxqd"), {"a", "the", "word"}));
 		SetDictProgramFolder(configFolder.Path().c_str());
-		ResetRun();
+		ResetCheckRunFlags();
 		// No command-line entries reach the application as refs.
 		BApplication::SetCommandLineArgs(1, sArgv);
 		app = new LexiquetteApp(kAppSignature);
@@ -130,7 +122,7 @@ TEST_F(LexiquetteAppTest, StopAndTextportAbortWithoutSessionOnlyRequestAStop)
 {
 	for (uint32 what : {uint32(MSG_STOP), uint32(MSG_TEXTPORT_ABORT)}) {
 		SCOPED_TRACE(what);
-		ResetRun();
+		ResetCheckRunFlags();
 		app->SetRunState(5);
 		checkRun.waitingForUser = 1;
 		Send(what);

@@ -30,6 +30,7 @@
 #include "kit/support/Autolock.h"
 #include "kit/testing/TestDriver.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
+#include "tests/support/CheckRunReset.h"
 #include "tests/support/TempDictionary.h"
 
 namespace {
@@ -83,12 +84,7 @@ protected:
 		setenv("XDG_DATA_HOME", home.PathOf("data").c_str(), 1);
 		ASSERT_TRUE(BuildTestDictionary(home.PathOf("Test.lxqd"), kWords));
 		SetDictProgramFolder(home.Path().c_str());
-		checkRun.source = DocSource(0);
-		checkRun.clipboardCheckRequested = 0;
-		checkRun.stopRequested = 0;
-		checkRun.waitingForUser = 0;
-		checkRun.documentFinished = 0;
-		checkRun.documentModified = 0;
+		ResetCheckRunFlags();
 		checkRun.runFinishedOnce = 0;
 		PutOnClipboard("");
 		BApplication::SetCommandLineArgs(1, sArgv);
