@@ -154,7 +154,13 @@ void fillGuessesForLayout(BWindow* window)
 		if (capitalFlag != 0 && !first.IsEmpty())
 			first.SetAt(0, char(ToUpperByte(uint8(first.At(0)))));
 		replace->SetText(ViewText(first.String()).c_str());
+		// Row 0 is selected without its notice: "Replace With" holds the
+		// guess already, and a notice handled after keys the user typed
+		// meanwhile would overwrite them.
+		BMessage* notice = list->SelectionMessage() != nullptr ? new BMessage(*list->SelectionMessage()) : nullptr;
+		list->SetSelectionMessage(nullptr);
 		list->Select(0);
+		list->SetSelectionMessage(notice);
 	}
 	replace->MakeFocus(true);
 	replace->SelectAll();

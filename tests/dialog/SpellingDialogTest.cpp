@@ -303,10 +303,12 @@ TEST_F(SpellingDialogTest, ProblemKindsLayoutsContextAndAccentedText)
 	EXPECT_TRUE(View("GuessScroll")->IsHidden());
 	EXPECT_FALSE(View("DictView")->IsHidden());
 	EXPECT_EQ(Text("ReplaceText"), "cr\xC3\xA8mme");
-	ASSERT_TRUE(driver.ClickView(window, "GuessButton"));
+	// Back to the guesses; a key typed while the list fills is kept.
+	window->PostMessage(MSG_VIEW_GUESSES);
+	ASSERT_TRUE(driver.Key(window, 'c', 0, TestDriver::kDoNotWait));
+	ASSERT_TRUE(driver.Type(window, "af\xC3\xA9"));
 	EXPECT_FALSE(View("GuessScroll")->IsHidden());
-	ASSERT_TRUE(driver.HasFocus(View("ReplaceText")));
-	ASSERT_TRUE(driver.Type(window, "caf\xC3\xA9"));
+	EXPECT_EQ(Text("ReplaceText"), "caf\xC3\xA9");
 	ASSERT_TRUE(driver.Shortcut(window, 'r'));
 
 	// A word without guesses flips to the dictionary layout.
