@@ -6,7 +6,6 @@
 // store's lock and the redraw.
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -40,21 +39,21 @@ public:
 };
 
 // The window with a DictView over the bundled dictionary, at its beginning;
-// null when the dictionary is missing.
-DictWindow* OpenView(TestDriver& driver, DictView** view)
+// null (the benchmark skipped) when the dictionary is missing.
+DictWindow* OpenView(TestDriver& driver, benchmark::State& state)
 {
 	std::string path = std::string(LXQ_PROGRAM_FOLDER) + "/English (American).lxqd";
 	{
 		BAutolock lock(DictStoreLock);
 		if (DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr) != DICT_OPEN_OK) {
-			fprintf(stderr, "cannot open %s\n", path.c_str());
+			state.SkipWithError(("cannot open " + path).c_str());
 			return nullptr;
 		}
 	}
 	DictWindow* window = new DictWindow();
-	*view = new DictView(BRect(130, 30, 289, 150), "DictView");
-	window->AddChild(*view);
-	dictRowCount = int16((*view)->RowCount());
+	DictView* view = new DictView(BRect(130, 30, 289, 150), "DictView");
+	window->AddChild(view);
+	dictRowCount = int16(view->RowCount());
 	window->Show();
 	driver.Sync(window);
 	PostDictLookup("", 0);
@@ -70,17 +69,15 @@ void Close(DictWindow* window)
 	DictClose();
 }
 
-// Clicks the bar's last arrow in each iteration; back to the beginning of the dictionary
-// whenever the first shown word has not changed (the end is reached).
+// Clicks the bar's last arrow in each iteration; back to the beginning of
+// the dictionary whenever the first shown word has not changed (the end is
+// reached).
 void ClickToScroll(benchmark::State& state, const char* barName)
 {
 	TestDriver driver;
-	DictView* view = nullptr;
-	DictWindow* window = OpenView(driver, &view);
-	if (window == nullptr) {
-		state.SkipWithError("no bundled dictionary");
+	DictWindow* window = OpenView(driver, state);
+	if (window == nullptr)
 		return;
-	}
 	BRect bar = driver.WindowFrameOf(driver.FindView(window, barName));
 	BPoint where = bar.RightBottom() - BPoint(4, 4); // the right or down arrow
 	std::string before;
@@ -124,12 +121,9 @@ BENCHMARK(BM_DictWordStep)->Unit(benchmark::kMillisecond);
 void BM_DictWildcardWithoutMatch(benchmark::State& state)
 {
 	TestDriver driver;
-	DictView* view = nullptr;
-	DictWindow* window = OpenView(driver, &view);
-	if (window == nullptr) {
-		state.SkipWithError("no bundled dictionary");
+	DictWindow* window = OpenView(driver, state);
+	if (window == nullptr)
 		return;
-	}
 	for (auto _ : state) {
 		PostDictLookup("*qxz", 0);
 		driver.Sync(window);
