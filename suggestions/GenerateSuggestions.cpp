@@ -200,8 +200,10 @@ bool BuildPhoneticPattern(const GuessBuffer& word, GuessBuffer& pattern)
 }
 
 // Walks the words that begin like the word, or with letters of the same
-// classes in their place, and offers those whose rest sounds alike.
-void TryPhoneticClasses(const GuessBuffer& word, GuessSink& sink)
+// classes in their place, and offers those whose rest sounds alike. The
+// ranked list finds them in its word index instead of walking the
+// dictionary.
+void TryPhoneticClasses(const GuessBuffer& word, GuessSink& sink, RankedGuesses* ranked)
 {
 	if (word.Length() < 3)
 		return;
@@ -209,16 +211,22 @@ void TryPhoneticClasses(const GuessBuffer& word, GuessSink& sink)
 	if (!BuildPhoneticPattern(word, pattern))
 		return;
 	pattern_guess_case guessCase = allCapitals ? GUESS_IN_CAPITALS : GUESS_AS_STORED;
+	auto search = [&] {
+		if (ranked != nullptr)
+			ranked->AddClassMatches(pattern);
+		else
+			PatternSearch(pattern.String(), 2, sink, guessCase);
+	};
 	int firstClass = LetterClassOf(uint8(word.At(0)));
 	int secondClass = LetterClassOf(uint8(word.At(1)));
 
-	PatternSearch(pattern.String(), 2, sink, guessCase);
+	search();
 	if (secondClass >= 0) {
 		for (const char* x = LetterClasses[secondClass]; *x != '\0'; x++) {
 			if (*x == word.At(1))
 				continue;
 			pattern.SetAt(1, *x);
-			PatternSearch(pattern.String(), 2, sink, guessCase);
+			search();
 		}
 	}
 	if (firstClass >= 0 && secondClass >= 0) {
@@ -228,7 +236,7 @@ void TryPhoneticClasses(const GuessBuffer& word, GuessSink& sink)
 			for (const char* x = LetterClasses[secondClass]; *x != '\0'; x++) {
 				pattern.SetAt(0, *y);
 				pattern.SetAt(1, *x);
-				PatternSearch(pattern.String(), 2, sink, guessCase);
+				search();
 			}
 		}
 	}
@@ -347,7 +355,7 @@ void RunStrategies(GuessBuffer& word, GuessSink& sink, CheckStateGuard& savedSta
 	if (!slipsFromIndex)
 		TryTranspositions(word, sink);
 	TryTwoLetterSpellings(word, sink);
-	TryPhoneticClasses(word, sink);
+	TryPhoneticClasses(word, sink, ranked);
 	if (!slipsFromIndex) {
 		TryDroppedLetters(word, sink);
 		TryDoubledLetters(word, sink);

@@ -15,6 +15,8 @@ constexpr int32 kKeyCost = 75; // a key next to the right one
 constexpr int32 kSoundCost = 75; // a letter for one that sounds alike
 constexpr int32 kAccentCost = 15; // the same letter with or without an accent
 constexpr int32 kApostropheCost = 40; // the apostrophe left out ("dont")
+constexpr int32 kQuCost = 40; // the u after q left out
+constexpr int32 kVowelMissingCost = 80; // a vowel left out
 constexpr int32 kFar = 1 << 20;
 
 // One sound spelled another way: `typed` in the misspelled word stands for
@@ -128,6 +130,10 @@ inline int32 MissingCost(const uint8* path, int32 depth)
 		return kApostropheCost;
 	if (depth >= 2 && path[depth - 2] == path[depth - 1])
 		return kDoubledCost;
+	if (depth >= 2 && path[depth - 2] == 'q' && path[depth - 1] == 'u')
+		return kQuCost;
+	if (IsVowel(path[depth - 1]))
+		return kVowelMissingCost;
 	return kEditCost;
 }
 
@@ -237,6 +243,9 @@ bool SameFirstSound(const char* typed, const char* meant)
 	const uint8 a = uint8(typed[0]);
 	const uint8 b = uint8(meant[0]);
 	if (BaseLetterByte(a) == BaseLetterByte(b) || SoundAlike(a, b))
+		return true;
+	// The first letter left out, or one put in front.
+	if ((b != 0 && uint8(meant[1]) == a) || (a != 0 && uint8(typed[1]) == b))
 		return true;
 	for (const SoundRule& rule : kSoundRules) {
 		if (strncmp(typed, rule.typed, strlen(rule.typed)) == 0 && strncmp(meant, rule.meant, strlen(rule.meant)) == 0)

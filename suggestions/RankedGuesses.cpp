@@ -8,17 +8,19 @@
 #include "dictionary/SuggestionTables.h"
 #include "suggestions/GuessCost.h"
 #include "suggestions/GenerateSuggestions.h"
+#include "suggestions/PatternSearch.h"
 #include "suggestions/WordIndex.h"
 
 namespace {
 
 // What a rarer word adds to its score, by level (WordIndex.h).
-constexpr int32 kLevelPenalty[kLevelRare + 1] = {45, 0, 4, 8, 10, 14, 18, 22, 30, 36, 40, 45};
+constexpr int32 kLevelPenalty[kLevelRare + 1] = {70, 0, 5, 12, 16, 24, 30, 38, 48, 56, 64, 70};
 constexpr int32 kOtherFirstLetter = 30;
 constexpr int32 kOnlyWithCapitals = 40;
-constexpr int32 kSplitCost = 80; // the space of a split
+constexpr int32 kSplitCost = 100; // the space of a split
 constexpr int32 kShortPart = 100; // a part of one letter other than "a" and "i"
 constexpr int32 kVariantScore = 5;
+constexpr int32 kPossessive = 50;
 // The index adds at most this many words of its own to the list.
 constexpr size_t kIndexGuesses = 10;
 
@@ -146,7 +148,7 @@ int32 RankedGuesses::Score(const std::string& text, Source source) const
 		for (const std::string& part : {lowered.substr(0, space), lowered.substr(space + 1)}) {
 			if (part.size() == 1 && part != "a" && part != "i")
 				score += kShortPart;
-			score += index != nullptr ? kLevelPenalty[index->LevelOf(part.c_str())] : 0;
+			score += index != nullptr ? 2 * kLevelPenalty[index->LevelOf(part.c_str())] : 0;
 		}
 	} else {
 		score = cost.Distance(lowered.c_str());
@@ -156,6 +158,10 @@ int32 RankedGuesses::Score(const std::string& text, Source source) const
 		score += kOtherFirstLetter;
 	if (!fCapitalQuestion && HasCapital(text))
 		score += kOnlyWithCapitals;
+	// A possessive where the question has no apostrophe: a plural was meant
+	// more often.
+	if (lowered.size() > 2 && lowered.compare(lowered.size() - 2, 2, "'s") == 0 && fLowered.find('\'') == std::string::npos)
+		score += kPossessive;
 	return score;
 }
 
@@ -209,19 +215,49 @@ void RankedGuesses::AddIndexCandidates()
 		AddStoredForms(f.lowered, false);
 }
 
-void RankedGuesses::AddStoredForms(const std::string& lowered, bool fromStrategy)
+void RankedGuesses::StoredForms(const std::string& lowered, std::vector<std::string>& out)
 {
-	// The dictionary's spellings: lowercase, capitalized, in capitals.
 	std::string stored = lowered;
 	if (Found(stored))
-		Add(stored, allCapitals, fromStrategy, Score(stored, Source::kStrategy));
+		out.push_back(stored);
 	stored[0] = char(ToUpperByte(uint8(stored[0])));
 	if (stored != lowered && Found(stored))
-		Add(stored, allCapitals, fromStrategy, Score(stored, Source::kStrategy));
+		out.push_back(stored);
+	const std::string capitalized = stored;
 	for (char& c : stored)
 		c = char(ToUpperByte(uint8(c)));
-	if (stored.size() > 1 && Found(stored))
-		Add(stored, allCapitals, fromStrategy, Score(stored, Source::kStrategy));
+	if (stored != capitalized && Found(stored))
+		out.push_back(stored);
+}
+
+void RankedGuesses::AddStoredForms(const std::string& lowered, bool fromStrategy)
+{
+	std::vector<std::string> forms;
+	StoredForms(lowered, forms);
+	for (const std::string& form : forms)
+		Add(form, allCapitals, fromStrategy, Score(form, Source::kStrategy));
+}
+
+void RankedGuesses::AddClassMatches(const GuessBuffer& pattern)
+{
+	const WordIndex* index = WordIndex::ForOpenDictionary();
+	if (index == nullptr || pattern.Length() < 2)
+		return;
+	const std::string prefix(pattern.String(), 2);
+	std::vector<uint8> rows;
+	for (size_t i = 2; i + 1 < pattern.Length(); i += 2)
+		rows.push_back(uint8(uint8(pattern.At(i + 1)) - 1));
+	std::vector<std::string> matches;
+	index->MatchClasses(prefix.c_str(), rows.data(), int32(rows.size()), matches);
+	std::vector<std::string> stored;
+	for (const std::string& match : matches)
+		StoredForms(match, stored);
+	std::sort(stored.begin(), stored.end(),
+		[](const std::string& a, const std::string& b) { return DictCompare(a.c_str(), b.c_str()) < 0; });
+	if (stored.size() > size_t(kPatternSearchMatches))
+		stored.resize(size_t(kPatternSearchMatches));
+	for (const std::string& form : stored)
+		Add(form, allCapitals, true, Score(form, Source::kStrategy));
 }
 
 void RankedGuesses::OfferRanked(GuessSink& sink)

@@ -37,6 +37,12 @@ public:
 
 	void offerGuess(GuessBuffer& guess, bool allCaps) override;
 
+	// The words the phonetic pattern `pattern` (two literal bytes, then
+	// class entries) matches, found in the word index: the first
+	// kPatternSearchMatches of them in dictionary order, as PatternSearch
+	// would find them walking the dictionary.
+	void AddClassMatches(const GuessBuffer& pattern);
+
 	// The dictionary's words within two edits of the question.
 	void AddIndexCandidates();
 
@@ -54,6 +60,9 @@ private:
 
 	int32 Score(const std::string& text, Source source) const;
 	void AddStoredForms(const std::string& lowered, bool fromStrategy);
+	// The spellings the dictionary holds of a lowercased word: as it is,
+	// capitalized, in capitals.
+	static void StoredForms(const std::string& lowered, std::vector<std::string>& out);
 	void Add(const std::string& text, bool allCaps, bool fromStrategy, int32 score);
 
 	std::string fLowered;

@@ -10,6 +10,7 @@
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "kit/support/MacRoman.h"
+#include "dictionary/SuggestionTables.h"
 #include "suggestions/GuessCost.h"
 
 namespace {
@@ -115,6 +116,22 @@ void WordIndex::Build()
 		uint32 depth;
 	};
 	std::deque<Range> ranges;
+	// One node per distinct prefix: what each word adds to the one before.
+	size_t nodes = 1;
+	for (size_t k = 0; k < starts.size(); k++) {
+		const char* word = base + starts[k];
+		size_t shared = 0;
+		if (k > 0) {
+			const char* before = base + starts[k - 1];
+			while (word[shared] != '\0' && word[shared] == before[shared])
+				shared++;
+		}
+		nodes += std::min(strlen(word), size_t(kMaxCandidateLength)) - std::min(shared, size_t(kMaxCandidateLength));
+	}
+	fFirstChild.reserve(nodes);
+	fLabel.reserve(nodes);
+	fChildCount.reserve(nodes);
+	fLevel.reserve(nodes);
 	fFirstChild.assign(1, 0);
 	fLabel.assign(1, 0);
 	fChildCount.assign(1, 0);
@@ -151,10 +168,6 @@ void WordIndex::Build()
 	}
 	std::vector<uint32>().swap(starts);
 	std::string().swap(text);
-	fFirstChild.shrink_to_fit();
-	fLabel.shrink_to_fit();
-	fChildCount.shrink_to_fit();
-	fLevel.shrink_to_fit();
 
 	const std::string levels = LevelsPath(fPath);
 	if (!levels.empty())
@@ -254,4 +267,52 @@ void WordIndex::Search(const GuessCost& cost, int32 maxCost, Visitor& visitor) c
 		if (smallest <= walk.maxCost)
 			WalkChildren(fFirstChild, fLabel, fChildCount, fLevel, child, 1, walk);
 	}
+}
+
+namespace {
+
+struct ClassWalk {
+	const std::vector<uint32>& firstChild;
+	const std::vector<uint8>& label;
+	const std::vector<uint8>& childCount;
+	const std::vector<uint8>& level;
+	const uint8* rows;
+	int32 count;
+	std::string& path;
+	std::vector<std::string>& out;
+};
+
+// `taken` class entries are matched; `last` is the letter the last one
+// took (0 before the first), whose repeats it also takes.
+void WalkClasses(const ClassWalk& walk, uint32 node, int32 taken, uint8 last)
+{
+	if (walk.level[node] != 0 && taken == walk.count)
+		walk.out.push_back(walk.path);
+	const uint32 first = walk.firstChild[node];
+	const uint32 end = first + walk.childCount[node];
+	for (uint32 child = first; child < end; child++) {
+		const uint8 letter = walk.label[child];
+		int32 next;
+		if (last != 0 && letter == last)
+			next = taken;
+		else if (taken < walk.count && letter != 0 && strchr(LetterClasses[walk.rows[taken]], letter) != nullptr)
+			next = taken + 1;
+		else
+			continue;
+		walk.path.push_back(char(letter));
+		WalkClasses(walk, child, next, letter);
+		walk.path.pop_back();
+	}
+}
+
+} // namespace
+
+void WordIndex::MatchClasses(const char* prefix, const uint8* rows, int32 count, std::vector<std::string>& out) const
+{
+	const int32 node = FindNode(prefix);
+	if (node < 0)
+		return;
+	std::string path(prefix);
+	const ClassWalk walk {fFirstChild, fLabel, fChildCount, fLevel, rows, count, path, out};
+	WalkClasses(walk, uint32(node), 0, 0);
 }

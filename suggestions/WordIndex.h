@@ -48,6 +48,12 @@ public:
 	// within one plain edit only: people seldom get the first letter wrong,
 	// and most of the walk's time goes there.
 	void Search(const GuessCost& cost, int32 maxCost, Visitor& visitor) const;
+	// The words that begin with the bytes `prefix` (lowercased) and go on
+	// with one letter of LetterClasses row rows[k] for each k, each letter
+	// taking its immediate repeats with it, as MatchPattern matches a
+	// pattern of class entries (PatternSearch.h); appended to `out`.
+	void MatchClasses(const char* prefix, const uint8* rows, int32 count, std::vector<std::string>& out) const;
+
 	// The level of a lowercased word, or 0 when it is not in the index.
 	uint8 LevelOf(const char* lowered) const;
 
