@@ -17,10 +17,14 @@ namespace {
 constexpr int32 kLevelPenalty[kLevelRare + 1] = {70, 0, 5, 12, 16, 24, 30, 38, 48, 56, 64, 70};
 constexpr int32 kOtherFirstLetter = 30;
 constexpr int32 kOnlyWithCapitals = 40;
-constexpr int32 kSplitCost = 100; // the space of a split
+constexpr int32 kSplitCost = 130; // the space of a split
 constexpr int32 kShortPart = 100; // a part of one letter other than "a" and "i"
 constexpr int32 kVariantScore = 5;
 constexpr int32 kPossessive = 50;
+// Words up to this level (WordIndex.h) count as common.
+constexpr uint8 kCommonLevel = 3;
+// A slip this cheap to a common word makes the wider walk needless.
+constexpr int32 kCheapSlip = 70;
 // The index adds at most this many words of its own to the list.
 constexpr size_t kIndexGuesses = 10;
 
@@ -55,7 +59,9 @@ int32 WalkLimit(size_t length)
 		return kEditCost;
 	if (length <= 4)
 		return kEditCost + kEditCost / 2;
-	return 2 * kEditCost;
+	if (length <= 8)
+		return 2 * kEditCost;
+	return 2 * kEditCost + kEditCost / 2;
 }
 
 bool KeysTouchOnGrid(uint8 typed, uint8 meant)
@@ -190,8 +196,17 @@ void RankedGuesses::AddIndexCandidates()
 	const WordIndex* index = WordIndex::ForOpenDictionary();
 	if (index == nullptr || fLowered.empty())
 		return;
+	// Most misspellings are one slip from a common word; the walk two slips
+	// wide, which takes most of the time, is left out when one is found.
 	Collect collect;
-	index->Search(fCost, WalkLimit(fLowered.size()), collect);
+	const int32 limit = WalkLimit(fLowered.size());
+	index->Search(fCost, std::min(limit, kEditCost), collect);
+	const bool common = std::any_of(collect.found.begin(), collect.found.end(),
+		[](const Found_& f) { return f.cost <= kCheapSlip && f.level <= kCommonLevel; });
+	if (limit > kEditCost && !common) {
+		collect.found.clear();
+		index->Search(fCost, limit, collect);
+	}
 	// The slips the fixed strategies would find are all kept; of the rest,
 	// a first ranking on the index's figures alone picks the ones worth
 	// looking up for the dictionary's own spelling.
