@@ -99,6 +99,8 @@ PersonalWords::PersonalWords(std::string path)
 
 bool PersonalWords::Load(std::string* error)
 {
+	if (fPath.empty())
+		return true;
 	return ReadWords(fPath, &fWords, error);
 }
 
@@ -112,8 +114,10 @@ void PersonalWords::Add(const std::string& word)
 
 bool PersonalWords::Save(std::string* error)
 {
-	if (fAdded.empty())
+	if (fAdded.empty() || fPath.empty()) {
+		fAdded.clear();
 		return true;
+	}
 	const std::string lockPath = LockPath(fPath);
 	int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 	if (lock < 0) {

@@ -19,6 +19,7 @@ std::string LowercaseWord(const std::string& utf8);
 
 class PersonalWords {
 public:
+	// An empty path: a list kept in memory only (Load and Save do nothing).
 	explicit PersonalWords(std::string path);
 
 	// Reads the file; a missing file is an empty list. False, with the

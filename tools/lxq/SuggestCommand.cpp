@@ -1,5 +1,7 @@
 #include "tools/lxq/SuggestCommand.h"
 
+#include "tools/lxq/SuggestWord.h"
+
 #include <ctime>
 #include <cstdio>
 #include <cstring>
@@ -34,20 +36,6 @@ void PrintSuggestUsage(FILE* out)
 		"  --option NAME=on|off   sets an option (ExtGuess off: the plain guess list)\n"
 		"  --cpu                  ends each line with a tab and the CPU time spent on\n"
 		"                         the word, in microseconds\n");
-}
-
-// The word as the spelling pass sees it: the capital flag from its first
-// byte, that byte lowercased. True when CheckWord accepts it; otherwise
-// `word` is left as the question the dialog shows.
-bool Accepted(GuessBuffer& word)
-{
-	return word.EditInPlace([](char* text, size_t) {
-		uint8 first = uint8(text[0]);
-		capitalFlag = IsUpperWithPartner(first) ? ITEM_CAPITAL : 0;
-		text[0] = char(ToLowerByte(first));
-		properNounFound = false;
-		return !CheckWord(text);
-	});
 }
 
 // The line as the answer shows it: a NUL byte written as \0.
@@ -188,19 +176,6 @@ int Dispatch(int argc, char** argv)
 }
 
 } // namespace
-
-bool SuggestForWord(const std::string& macRoman, std::vector<std::string>* guesses)
-{
-	guesses->clear();
-	// A questioned word longer than 255 bytes is cut, as in the dialog.
-	GuessBuffer word(macRoman.c_str());
-	if (!word.IsEmpty() && Accepted(word))
-		return true;
-	GuessCollector collector;
-	SearchGuesses(word.String(), collector);
-	*guesses = collector.Guesses();
-	return false;
-}
 
 int RunSuggestCommand(int argc, char** argv)
 {

@@ -6,14 +6,5 @@
 // Without --dict, the bundled dictionary next to the executable. Text is
 // UTF-8 in and out; words are converted to and from Mac Roman here.
 
-#include <string>
-#include <vector>
-
-// True when the spelling check accepts `macRoman` (a word in Mac Roman, its
-// first letter as typed); otherwise false, with the guess list's rows for
-// it (Mac Roman) in `guesses`. The caller holds DictStoreLock with a
-// dictionary open.
-bool SuggestForWord(const std::string& macRoman, std::vector<std::string>* guesses);
-
 // argv[0] is "suggest". Returns the process's exit status.
 int RunSuggestCommand(int argc, char** argv);
