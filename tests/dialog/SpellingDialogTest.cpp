@@ -4,6 +4,7 @@
 // would, from the clipboard to the text written back.
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -353,6 +354,37 @@ TEST_F(SpellingDialogTest, ProblemKindsLayoutsContextAndAccentedText)
 	ASSERT_TRUE(driver.ClickView(window, "SkipButton"));
 
 	EXPECT_EQ(CheckedText(), "Cat sat on the the mat. ok then an apple and caf\xC3\xA9 and qxzvw end zzq.");
+}
+
+TEST_F(SpellingDialogTest, TextFileChosenInTheOpenPanelIsCheckedAndWrittenBack)
+{
+	const std::string path = home.PathOf("letter.txt");
+	FILE* file = fopen(path.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	fputs("Teh cat sat on teh mat.\n", file);
+	fclose(file);
+
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Check Text File..."}));
+	BWindow* panel = driver.WaitForWindow("Open");
+	ASSERT_NE(panel, nullptr) << "the open panel did not appear";
+	ASSERT_TRUE(driver.Type(panel, "letter"));
+	ASSERT_TRUE(driver.Key(panel, B_ENTER));
+	LexiquetteApp* app = GetLexiquetteApp();
+	ASSERT_TRUE(driver.WaitFor([app] { return app->GetRunState() != 0; })) << "no check of the file started";
+
+	ExpectProblem("Teh");
+	Replace("The");
+	ExpectProblem("teh");
+	ASSERT_TRUE(driver.ClickView(window, "SkipButton"));
+
+	ASSERT_TRUE(driver.WaitFor([app] { return app->GetRunState() == 0; })) << "the check did not end";
+	ASSERT_TRUE(driver.Sync(window));
+	std::string text(64, '\0');
+	file = fopen(path.c_str(), "r");
+	ASSERT_NE(file, nullptr);
+	text.resize(fread(text.data(), 1, text.size(), file));
+	fclose(file);
+	EXPECT_EQ(text, "The cat sat on teh mat.\n");
 }
 
 TEST_F(SpellingDialogTest, RunPresentsProblemsWhileTheUserPagesTheDictionary)
