@@ -187,10 +187,12 @@ bool BuildIndexEntries()
 	gDict.lastIndexEntry = 0;
 	if (gDict.dictLanguage != 1 || end <= 0 || keys[0] != 0 || keys[end] != 0)
 		return false;
-	for (int32 z = 0; z < end; z = EntryEnd(z)) {
-		if (EntryEnd(z) < z + 3)
+	for (int32 z = 0; z < end;) {
+		int32 next = EntryEnd(z);
+		if (next < z + 3)
 			return false;
 		gDict.indexEntries.push_back(z);
+		z = next;
 	}
 	int32 decidedAt;
 	for (size_t i = 1; i < gDict.indexEntries.size(); i++) {
@@ -257,7 +259,7 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 // False when it cannot tell; *z and *exact are then untouched.
 bool SearchPageNear(const char* word, int32* z, bool* exact)
 {
-	constexpr int kMostWordsAhead = 8;
+	constexpr int kMostWordsAhead = 3;
 	const char* text = DictPageText;
 	const int32 end = DictPageLength - 1;
 	if (end <= 0 || gDict.pageLastVersion != gDict.pageTextVersion || !MemoUsable(text, end))
