@@ -1,10 +1,14 @@
 #include "app/InstanceHandover.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "kit/app/Application.h"
@@ -78,6 +82,27 @@ int32 RunningOnThisDisplay(const char* signature)
 }
 
 } // namespace
+
+LaunchLock::LaunchLock()
+{
+	std::string folder;
+	if (roster_folder(&folder) != B_OK)
+		return;
+	fFd = open((folder + "/lexiquette-launch.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+	while (fFd >= 0 && flock(fFd, LOCK_EX) != 0) {
+		if (errno != EINTR) {
+			close(fFd);
+			fFd = -1;
+		}
+	}
+}
+
+void LaunchLock::Release()
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
+}
 
 handover_result HandToRunningInstance(const char* signature, const LaunchRequest& request)
 {

@@ -20,6 +20,23 @@ enum handover_result {
 	HANDOVER_FAILED, // one runs but did not answer
 };
 
+// Launches take turns, from the look for a running program until the
+// program they start is in the roster, so that two at once never both
+// start one. Held from construction until Release or destruction; without
+// a roster folder it holds nothing.
+class LaunchLock {
+public:
+	LaunchLock();
+	~LaunchLock() { Release(); }
+	LaunchLock(const LaunchLock&) = delete;
+	LaunchLock& operator=(const LaunchLock&) = delete;
+
+	void Release();
+
+private:
+	int fFd = -1;
+};
+
 // Looks for a running Lexiquette (of `signature`) and hands it `request`.
 // Uses an application object of its own while it talks to the other
 // process, so it is called before the program's is made.

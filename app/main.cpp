@@ -63,6 +63,7 @@ int main(int argc, char** argv)
 		printf("Lexiquette %s\n", LXQ_VERSION);
 		return 0;
 	}
+	LaunchLock launchLock;
 	switch (HandToRunningInstance(kAppSignature, request)) {
 		case HANDOVER_DONE:
 			return 0;
@@ -79,6 +80,8 @@ int main(int argc, char** argv)
 	LexiquetteApp* app = nullptr;
 	try {
 		app = new (std::nothrow) LexiquetteApp(kAppSignature);
+		// It is in the roster: the next launch finds it.
+		launchLock.Release();
 		if (app == nullptr)
 			return -1;
 		if (request.checkClipboard)

@@ -59,8 +59,23 @@ kill -TERM "$other"
 wait "$other" || fail "the one on another display exits with $?"
 
 kill -TERM "$first"
+wait "$first" || fail "the first one exits with $?"
+
+# Two launches at once: one starts the program, the other hands over to it
+# (were both to start one, neither would end, and the test's bound would
+# fail it).
+"$program" --check-clipboard &
+one=$!
+"$program" --check-clipboard &
+two=$!
+status=0
+wait -n "$one" "$two" || status=$?
+[ "$status" -eq 0 ] || fail "of two launches at once neither handed over ($status)"
+first=$one
+kill -0 "$one" 2>/dev/null || first=$two
+kill -TERM "$first"
 status=0
 wait "$first" || status=$?
 first=
-[ "$status" -eq 0 ] || fail "the first one exits with $status"
+[ "$status" -eq 0 ] || fail "the one running exits with $status"
 echo "ok: one Lexiquette at a time"
