@@ -61,7 +61,6 @@ const SoundRule kSoundRules[] = {
 	{"ght", "t", 60},
 	{"t", "ght", 60},
 };
-constexpr int32 kSoundRuleCount = int32(sizeof(kSoundRules) / sizeof(kSoundRules[0]));
 
 inline bool IsVowel(uint8 b)
 {
