@@ -356,6 +356,16 @@ TEST_F(SpellingDialogTest, ProblemKindsLayoutsContextAndAccentedText)
 	EXPECT_EQ(CheckedText(), "Cat sat on the the mat. ok then an apple and caf\xC3\xA9 and qxzvw end zzq.");
 }
 
+TEST_F(SpellingDialogTest, TwoSpacesWantedIsReplacedByTheMarkAndTwoSpacesWhateverIsTyped)
+{
+	options.CheckPSpace = 1;
+	StartClipboardCheck("The cat sat? The end.");
+	ExpectProblem("? ", "Two spaces wanted after a period");
+	EXPECT_EQ(Text("ReplaceText"), "?  ");
+	Replace("x");
+	EXPECT_EQ(CheckedText(), "The cat sat?  The end.");
+}
+
 TEST_F(SpellingDialogTest, TextFileChosenInTheOpenPanelIsCheckedAndWrittenBack)
 {
 	const std::string path = home.PathOf("letter.txt");
