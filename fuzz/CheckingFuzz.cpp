@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "checking/ApplyReplacement.h"
 #include "checking/BlockText.h"
@@ -19,37 +18,17 @@
 #include "checking/ProblemPresenter.h"
 #include "checking/SpellingPass.h"
 #include "checking/WordExtraction.h"
-#include "dictionary/DictBuilder.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStore.h"
-#include "kit/app/ProgramAlert.h"
+#include "fuzz/FuzzDictionary.h"
 #include "kit/support/Autolock.h"
 
 namespace {
 
-char sFolder[] = "/tmp/lxq-checking-fuzz-XXXXXX";
-std::string sPath;
-
-void RemoveTinyDictionary()
-{
-	DictClose();
-	unlink(sPath.c_str());
-	rmdir(sFolder);
-}
-
 bool OpenTinyDictionary()
 {
-	SetAlertFunction([](const char*) {});
-	if (mkdtemp(sFolder) == nullptr)
-		abort();
-	sPath = std::string(sFolder) + "/tiny.lxqd";
-	const std::string& path = sPath;
-	atexit(RemoveTinyDictionary);
-	std::vector<std::string> words = {"a", "an", "and", "apple", "cat", "Paris", "the", "word", "don't", "e.g."};
-	DictBuildResult result;
-	std::string message;
-	if (BuildDictionaryFile(path.c_str(), words, &result, &message) != B_OK)
-		abort();
+	const std::string path = MakeFuzzDictionary("checking-fuzz",
+		{"a", "an", "and", "apple", "cat", "Paris", "the", "word", "don't", "e.g."});
 	if (DictOpenFile(path.c_str(), DICT_READ_ONLY, nullptr) != DICT_OPEN_OK)
 		abort();
 	CreateDecisionList();

@@ -8,44 +8,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
-#include "dictionary/DictBuilder.h"
 #include "dictionary/DictStore.h"
-#include "kit/app/ProgramAlert.h"
+#include "fuzz/FuzzDictionary.h"
 #include "kit/support/Autolock.h"
 #include "tools/lxq/LspFrames.h"
 #include "tools/lxq/LspServer.h"
 
 namespace {
 
-char sFolder[] = "/tmp/lxq-lsp-fuzz-XXXXXX";
 std::string sPath;
-
-void RemoveTinyDictionary()
-{
-	BAutolock lock(DictStoreLock);
-	DictClose();
-	unlink(sPath.c_str());
-	rmdir(sFolder);
-}
 
 bool BuildTinyDictionary()
 {
-	SetAlertFunction([](const char*) {});
-	if (mkdtemp(sFolder) == nullptr)
-		abort();
-	sPath = std::string(sFolder) + "/tiny.lxqd";
-	atexit(RemoveTinyDictionary);
-	std::vector<std::string> words = {"a", "an", "and", "apple", "brown", "fox", "the", "word", "don't"};
-	DictBuildResult result;
-	std::string message;
+	sPath = MakeFuzzDictionary("lsp-fuzz", {"a", "an", "and", "apple", "brown", "fox", "the", "word", "don't"});
 	BAutolock lock(DictStoreLock);
-	if (BuildDictionaryFile(sPath.c_str(), words, &result, &message) != B_OK)
-		abort();
 	InitCheckEngine();
 	return true;
 }

@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
-#include "dictionary/DictBuilder.h"
 #include "dictionary/DictStore.h"
-#include "kit/app/ProgramAlert.h"
+#include "fuzz/FuzzDictionary.h"
 #include "kit/support/Autolock.h"
 #include "tools/lxq/PersonalWords.h"
 #include "tools/lxq/PipeSession.h"
@@ -23,29 +21,12 @@
 
 namespace {
 
-char sFolder[] = "/tmp/lxq-pipe-fuzz-XXXXXX";
-std::string sPath;
-
-void RemoveTinyDictionary()
-{
-	BAutolock lock(DictStoreLock);
-	DictClose();
-	unlink(sPath.c_str());
-	rmdir(sFolder);
-}
-
 bool OpenTinyDictionary()
 {
-	SetAlertFunction([](const char*) {});
-	if (mkdtemp(sFolder) == nullptr)
-		abort();
-	sPath = std::string(sFolder) + "/tiny.lxqd";
-	atexit(RemoveTinyDictionary);
-	std::vector<std::string> words = {"a", "an", "and", "apple", "brown", "caf\x8E", "fox", "the", "word", "don't"};
-	DictBuildResult result;
-	std::string message;
+	const std::string path = MakeFuzzDictionary("pipe-fuzz",
+		{"a", "an", "and", "apple", "brown", "caf\x8E", "fox", "the", "word", "don't"});
 	BAutolock lock(DictStoreLock);
-	if (BuildDictionaryFile(sPath.c_str(), words, &result, &message) != B_OK || !OpenToolDictionary(sPath))
+	if (!OpenToolDictionary(path))
 		abort();
 	InitCheckEngine();
 	return true;
