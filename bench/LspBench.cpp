@@ -1,14 +1,16 @@
 // Language server figures on the bundled dictionary: from the opening of a
 // 1 MB text to its diagnostics, from a one-character change in the middle of
-// it to the new diagnostics, and the process's resident memory with ten
-// documents of 100 KB open. The texts are words of the bundled word list
-// with a fixed seed, about 2% of them misspelled, in lines of about 72
+// it to the new diagnostics, and the resident memory with ten documents of
+// 100 KB open (the whole benchmark process, and apart what the documents
+// added to the initialized server). The texts are words of the bundled word
+// list with a fixed seed, about 2% of them misspelled, in lines of about 72
 // characters and paragraphs of 100 words. The dictionary is the build's
 // bundled one, or the file named by $LXQ_DICTIONARY.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -169,12 +171,20 @@ void BM_KeystrokeToDiagnostics(benchmark::State& state)
 
 void BM_TenDocumentsResidentMemory(benchmark::State& state)
 {
+	std::vector<std::string> texts;
+	for (unsigned i = 0; i < 10; i++)
+		texts.push_back(MakeText(100 << 10, 100 + i));
 	for (auto _ : state) {
 		Client client;
+		const size_t before = ResidentKilobytes();
 		for (unsigned i = 0; i < 10; i++)
-			client.Open("file:///doc" + std::to_string(i) + ".txt", MakeText(100 << 10, 100 + i));
+			client.Open("file:///doc" + std::to_string(i) + ".txt", texts[i]);
 		client.server->Publish();
-		state.counters["resident_MB"] = double(ResidentKilobytes()) / 1024.0;
+		const size_t after = ResidentKilobytes();
+		// The whole process (the benchmark's word list included), and what
+		// the documents added to the initialized server.
+		state.counters["resident_MB"] = double(after) / 1024.0;
+		state.counters["documents_MB"] = double(after - std::min(before, after)) / 1024.0;
 	}
 }
 
