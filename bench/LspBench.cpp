@@ -190,6 +190,7 @@ void BM_TenDocumentsResidentMemory(benchmark::State& state)
 
 } // namespace
 
+// The memory first, before the large texts have grown the heap.
+BENCHMARK(BM_TenDocumentsResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenMegabyteToDiagnostics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeToDiagnostics)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenDocumentsResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

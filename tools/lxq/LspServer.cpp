@@ -160,6 +160,7 @@ struct LspServer::Impl {
 	void Checked(LspDocument& document);
 	bool Wanted(const LspDocument& document, const DocumentProblem& problem) const;
 	json Diagnostic(const LspDocument& document, const DocumentProblem& problem) const;
+	void AppendDiagnostic(std::string& out, const LspDocument& document, const DocumentProblem& problem) const;
 	json Range(const LspDocument& document, size_t start, size_t end) const;
 	void PublishDocument(LspDocument& document);
 	void ForgetAll();
@@ -492,16 +493,37 @@ json LspServer::Impl::Diagnostic(const LspDocument& document, const DocumentProb
 		{"source", kSource}, {"message", kind}};
 }
 
+void LspServer::Impl::AppendDiagnostic(std::string& out, const LspDocument& document,
+	const DocumentProblem& problem) const
+{
+	const TextPosition from = document.PositionAt(problem.start, encoding);
+	const TextPosition to = document.PositionAt(problem.end, encoding);
+	const std::string kind = Dump(ProblemKindText(problem.decision.errType, problem.decision.isDouble));
+	out += "{\"range\":{\"start\":{\"line\":" + std::to_string(from.line) + ",\"character\":"
+		+ std::to_string(from.character) + "},\"end\":{\"line\":" + std::to_string(to.line)
+		+ ",\"character\":" + std::to_string(to.character) + "}},\"severity\":"
+		+ std::to_string(IsSpelling(problem.decision) ? kSeverityInformation : kSeverityHint) + ",\"code\":" + kind
+		+ ",\"source\":\"" + kSource + "\",\"message\":" + kind + "}";
+}
+
 void LspServer::Impl::PublishDocument(LspDocument& document)
 {
 	Checked(document);
-	json diagnostics = json::array();
+	// Written out here rather than built as JSON values: a large document
+	// has thousands of diagnostics, published after every change.
+	std::string body = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":"
+		+ Dump(document.Uri()) + ",\"version\":" + std::to_string(document.Version()) + ",\"diagnostics\":[";
+	bool first = true;
 	for (const DocumentProblem& problem : document.Problems()) {
-		if (Wanted(document, problem))
-			diagnostics.push_back(Diagnostic(document, problem));
+		if (!Wanted(document, problem))
+			continue;
+		if (!first)
+			body += ',';
+		first = false;
+		AppendDiagnostic(body, document, problem);
 	}
-	Notify("textDocument/publishDiagnostics",
-		{{"uri", document.Uri()}, {"version", document.Version()}, {"diagnostics", std::move(diagnostics)}});
+	body += "]}}";
+	send(body);
 }
 
 void LspServer::Impl::ForgetAll()
