@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	LspServer::Setup setup;
 	setup.defaultDictionary = sPath;
 	setup.fixedDictionary = true;
+	setup.log = [](const std::string&) {};
 	size_t sent = 0;
 	LspServer server(setup, [&sent](const std::string& body) { sent += body.size(); });
 	LspFrameReader reader;

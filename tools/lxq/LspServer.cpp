@@ -133,6 +133,13 @@ struct LspServer::Impl {
 	Impl(Setup setup, Sender send) : setup(std::move(setup)), send(std::move(send)) {}
 
 	void Send(const json& message) { send(Dump(message)); }
+	void Log(const std::string& text)
+	{
+		if (setup.log)
+			setup.log(text);
+		else
+			fprintf(stderr, "lxq: lsp: %s\n", text.c_str());
+	}
 	void Answer(const json& id, json result) { Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}); }
 	void Fail(const json& id, int code, const std::string& text)
 	{
@@ -253,9 +260,9 @@ void LspServer::Impl::Dispatch(const json& message)
 		try {
 			Notification(name, params);
 		} catch (const BadParams& bad) {
-			fprintf(stderr, "lxq: lsp: %s: %s\n", name.c_str(), bad.why.c_str());
+			Log(name + ": " + bad.why);
 		} catch (const json::exception& error) {
-			fprintf(stderr, "lxq: lsp: %s: %s\n", name.c_str(), error.what());
+			Log(name + ": " + error.what());
 		}
 		return;
 	}

@@ -33,6 +33,9 @@ public:
 		// Clients may not choose another dictionary.
 		bool fixedDictionary = false;
 		WordSaver saveWord;
+		// Where a notification that could not be taken is told (standard
+		// error when empty).
+		std::function<void(const std::string& text)> log;
 	};
 
 	LspServer(Setup setup, Sender send);
