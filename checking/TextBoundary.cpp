@@ -1,6 +1,7 @@
 #include "checking/TextBoundary.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kit/support/MacRoman.h"
 
@@ -66,6 +67,8 @@ bool IsValidUtf8(std::string_view text)
 TextBoundary::TextBoundary(std::string source)
 	: fSource(std::move(source))
 {
+	if (fSource.size() >= size_t(UINT32_MAX))
+		throw std::bad_alloc();
 	fEngine.reserve(fSource.size());
 	fStarts.reserve(fSource.size() + 1);
 	if (IsValidUtf8(fSource)) {
@@ -76,7 +79,7 @@ TextBoundary::TextBoundary(std::string source)
 		fEncoding = SOURCE_MAC_ROMAN;
 		ReadMacRoman();
 	}
-	fStarts.push_back(fSource.size());
+	fStarts.push_back(uint32(fSource.size()));
 }
 
 void TextBoundary::ReadUtf8(size_t from)
@@ -90,7 +93,7 @@ void TextBoundary::ReadUtf8(size_t from)
 		const uint8 lead = uint8(fSource[offset]);
 		if (lead < 0x80 && (offset + 1 == size || (uint8(fSource[offset + 1]) & 0xFE) != 0xCC)) {
 			fEngine += lead == 0 ? kForeignByte : char(lead);
-			fStarts.push_back(start);
+			fStarts.push_back(uint32(start));
 			offset++;
 			continue;
 		}
@@ -113,7 +116,7 @@ void TextBoundary::ReadUtf8(size_t from)
 		else
 			known = marks == 1 && Compose(c, mark, &byte);
 		fEngine += known ? char(byte) : kForeignByte;
-		fStarts.push_back(start);
+		fStarts.push_back(uint32(start));
 	}
 }
 
@@ -121,7 +124,7 @@ void TextBoundary::ReadMacRoman()
 {
 	for (size_t i = 0; i < fSource.size(); i++) {
 		fEngine += fSource[i] == '\0' ? kForeignByte : fSource[i];
-		fStarts.push_back(i);
+		fStarts.push_back(uint32(i));
 	}
 }
 

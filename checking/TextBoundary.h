@@ -93,8 +93,9 @@ private:
 	SourceEncoding fEncoding = SOURCE_UTF8;
 	std::string fEngine;
 	// fStarts[i]: source offset of engine byte i; one more entry, the
-	// source's length, after the last.
-	std::vector<size_t> fStarts;
+	// source's length, after the last. 32-bit: a text of 4 GB or more is
+	// refused (std::bad_alloc), and the table is half the size.
+	std::vector<uint32> fStarts;
 	// Source offsets where lines begin after the first; made on first use.
 	mutable std::vector<size_t> fLineStarts;
 	mutable bool fLinesKnown = false;
