@@ -196,21 +196,10 @@ struct SortEntry {
 // allocation.
 SortEntry sortEntries[INT16_MAX + 1];
 
-// The first eight bytes of a word with ASCII letter case folded, in a
-// big-endian number padded with 0 bytes: the built-in collation compares
-// words by these bytes first, so two different keys order their words.
+// The built-in collation sorts words by their folded prefixes first.
 uint64 FoldedPrefix(const char* text)
 {
-	if (text == nullptr)
-		return 0;
-	uint64 key = 0;
-	bool ended = false;
-	for (int i = 0; i < 8; i++) {
-		uint8 b = ended ? 0 : uint8(text[i]);
-		ended = b == 0;
-		key = (key << 8) | ((b >= 'a' && b <= 'z') ? uint8(b - 32) : b);
-	}
-	return key;
+	return text == nullptr ? 0 : DictFoldedPrefix(text);
 }
 
 // Block number, then place in the block: the order of ItemsInPositionOrder,

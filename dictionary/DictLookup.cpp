@@ -184,6 +184,7 @@ bool BuildIndexEntries()
 	gDict.indexEntriesBuilt = true;
 	gDict.indexEntriesUsable = false;
 	gDict.indexEntries.clear();
+	gDict.indexPrefixes.clear();
 	gDict.lastIndexEntry = 0;
 	if (gDict.dictLanguage != 1 || end <= 0 || keys[0] != 0 || keys[end] != 0)
 		return false;
@@ -192,6 +193,7 @@ bool BuildIndexEntries()
 		if (next < z + 3)
 			return false;
 		gDict.indexEntries.push_back(z);
+		gDict.indexPrefixes.push_back(DictFoldedPrefix(keys + z + 3));
 		z = next;
 	}
 	int32 decidedAt;
@@ -217,17 +219,25 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 	const uint8* keys = gDict.KeyArea();
 	const uint8* key = reinterpret_cast<const uint8*>(word);
 	const std::vector<int32>& entries = gDict.indexEntries;
-	int32 decidedAt;
+	const uint64 keyPrefix = DictFoldedPrefix(word);
+	// The sign of the comparison of the key with entry i: by the prefixes
+	// where they differ.
+	auto compare = [&](size_t i) {
+		uint64 prefix = gDict.indexPrefixes[i];
+		if (keyPrefix != prefix)
+			return keyPrefix < prefix ? -1 : 1;
+		int32 decidedAt;
+		return int(CompareBuiltIn(key, keys + entries[i] + 3, &decidedAt));
+	};
 	*exact = false;
 	// Lookups in dictionary order mostly stay within the entry found last.
 	const size_t last = gDict.lastIndexEntry;
 	if (last < entries.size()) {
-		int16 order = CompareBuiltIn(key, keys + entries[last] + 3, &decidedAt);
+		int order = compare(last);
 		if (order == 0)
 			*exact = true;
 		if (order == 0 || (order < 0 && last == 0)
-			|| (order > 0
-				&& (last + 1 == entries.size() || CompareBuiltIn(key, keys + entries[last + 1] + 3, &decidedAt) < 0))) {
+			|| (order > 0 && (last + 1 == entries.size() || compare(last + 1) < 0))) {
 			*z = entries[last];
 			return true;
 		}
@@ -236,7 +246,7 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 	size_t high = entries.size();
 	while (low < high) {
 		size_t middle = low + (high - low) / 2;
-		int16 order = CompareBuiltIn(key, keys + entries[middle] + 3, &decidedAt);
+		int order = compare(middle);
 		if (order == 0) {
 			*exact = true;
 			gDict.lastIndexEntry = middle;
@@ -310,6 +320,18 @@ int32 PageAfterRemovedKey(const char* key)
 }
 
 } // namespace
+
+uint64 DictFoldedPrefix(const char* word)
+{
+	uint64 prefix = 0;
+	bool ended = false;
+	for (int i = 0; i < 8; i++) {
+		uint8 b = ended ? 0 : uint8(word[i]);
+		ended = ended || b == 0;
+		prefix = (prefix << 8) | UpperAscii(b);
+	}
+	return prefix;
+}
 
 int16 DictCompare(const char* key, const char* word)
 {

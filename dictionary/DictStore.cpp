@@ -115,6 +115,7 @@ void ReleaseDictionary()
 	gDict.pageSearch.Forget();
 	gDict.rawPageStale = false;
 	gDict.indexEntries.clear();
+	gDict.indexPrefixes.clear();
 	gDict.indexEntriesBuilt = false;
 	DictPageLength = 0;
 	DictWordsInPage = 0;

@@ -55,6 +55,11 @@ int16 DictCompare(const char* key, const char* word);
 // The same for a given language (1: built in; 2 and above: CompareAccented).
 int16 DictCompareForLanguage(int16 language, const char* key, const char* word);
 
+// The first eight bytes of a word with ASCII letter case folded, as a
+// big-endian number padded with 0 bytes. Under the built-in collation
+// (language 1) two words whose prefixes differ sort as their prefixes do.
+uint64 DictFoldedPrefix(const char* word);
+
 // The bisection of lookups over a 0-separated list text[0..end] (text[0]
 // and text[end] are 0 bytes; each item's word starts `skip` bytes after the
 // 0 byte before it: 3 in the key area, 1 in a page), in the collation of

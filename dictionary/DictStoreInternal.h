@@ -125,6 +125,7 @@ struct DictStoreState {
 	// the first search after each change (ForgetIndexSearch); searched by
 	// entry instead of by byte when the keys are in strict built-in order.
 	std::vector<int32> indexEntries;
+	std::vector<uint64> indexPrefixes; // DictFoldedPrefix of each entry's key
 	bool indexEntriesBuilt = false;
 	bool indexEntriesUsable = false;
 	size_t lastIndexEntry = 0; // where the last search by entry ended
