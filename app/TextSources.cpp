@@ -9,8 +9,9 @@
 // the run ends the rest of the file follows unchanged, and the temporary file
 // is flushed and renamed over the document (with "MakBak" on, the document as
 // it was stays beside it as "<name>~"). A document that changed on disk since
-// it was read is not replaced: the checked text stays in the temporary file
-// and an alert says where. A run that changed nothing writes nothing.
+// it was read, or that the user may not write, is not replaced: the checked
+// text stays in the temporary file and an alert says where. A run that
+// changed nothing writes nothing.
 //
 // Where the checked text cannot be written beside the document (a read-only
 // folder, a full disk), the error is shown, the document stays as it was and
