@@ -131,5 +131,9 @@ handover_result HandToRunningInstance(const char* signature, const LaunchRequest
 		}
 		taken = Send(target, &refs, B_NO_REPLY);
 	}
+	if (taken) {
+		BMessage show(MSG_SHOW_REQUEST);
+		taken = Send(target, &show, MSG_REQUEST_TAKEN);
+	}
 	return taken ? HANDOVER_DONE : HANDOVER_FAILED;
 }

@@ -12,6 +12,9 @@ struct LaunchRequest;
 // Asks the running application to check the clipboard; it answers with
 // MSG_REQUEST_TAKEN.
 constexpr uint32 MSG_CHECK_CLIPBOARD_REQUEST = FourCC("LxCb");
+// Asks it to bring its dialog to the front (the last message of every
+// handover); answered with MSG_REQUEST_TAKEN.
+constexpr uint32 MSG_SHOW_REQUEST = FourCC("LxSh");
 constexpr uint32 MSG_REQUEST_TAKEN = FourCC("LxOk");
 
 enum handover_result {

@@ -11,6 +11,7 @@
 #include "app/DeathException.h"
 #include "app/DialogStandIns.h"
 #include "dialog/AskUserWindow.h"
+#include "dialog/DialogMessages.h"
 #include "app/MessageCodes.h"
 #include "app/Settings.h"
 #include "app/StatusWindow.h"
@@ -206,6 +207,11 @@ void LexiquetteApp::MessageReceived(BMessage* message)
 		case MSG_CHECK_CLIPBOARD_REQUEST:
 			// From a later launch (lexiquette --check-clipboard).
 			RequestClipboardCheck();
+			message->SendReply(MSG_REQUEST_TAKEN);
+			break;
+		case MSG_SHOW_REQUEST:
+			// A later launch: the dialog comes to the front.
+			PostToDialogWindow(MSG_SESSION_STARTED);
 			message->SendReply(MSG_REQUEST_TAKEN);
 			break;
 		default:

@@ -42,7 +42,8 @@ enum : uint32 {
 	// the client of a Textport session shows the word itself: the context
 	// area goes out of view;
 	MSG_HIDE_CONTEXT = 3102,
-	// a Textport session has started: the dialog comes to the front.
+	// a Textport session has started, or a later launch of the program
+	// handed its request over: the dialog comes to the front.
 	MSG_SESSION_STARTED = 3103,
 };
 

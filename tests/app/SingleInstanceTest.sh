@@ -46,6 +46,7 @@ done
 timeout 30 "$program" --check-clipboard || fail "a second --check-clipboard exits with $?"
 printf 'Teh text\n' >"$dir/text.txt"
 timeout 30 "$program" "$dir/text.txt" || fail "a second launch with a file exits with $?"
+timeout 30 "$program" || fail "a plain second launch exits with $?"
 entries=$(cd "$roster" && echo *.app)
 [ "$entries" = "$first.app" ] || fail "the roster holds $entries"
 
