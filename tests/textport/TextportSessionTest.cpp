@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -28,12 +27,11 @@
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
 #include "tests/support/RunWithinBound.h"
+#include "tests/support/SpawnWithOutput.h"
 #include "tests/support/TempDictionary.h"
 #include "tests/textport/ScriptedTextClient.h"
 #include "textport/TextportProtocol.h"
 #include "textport/TextportSession.h"
-
-extern "C" char** environ;
 
 namespace {
 
@@ -304,26 +302,16 @@ TEST_F(TextportSessionTest, ClientThatNeverAnswersEndsTheSessionWithinTheBound)
 	EXPECT_EQ(client->Log(), (std::vector<std::string>{"Size", "TPtp"}));
 }
 
-// Everything a reply took in another process: the demo editor, in its
+// A whole session with a client in another process: the demo editor, in its
 // scripted mode, finds this process as a server by the query, sends the
 // batch with its body and subject, and writes down every request its text
 // views answer; this process checks both texts.
 TEST_F(TextportSessionTest, DemoEditorInAnotherProcessIsCheckedInPlace)
 {
 	const std::string program = std::string(LXQ_BINARY_DIR) + "/bin/textport-demo";
-	int output[2];
-	ASSERT_EQ(pipe(output), 0);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-	posix_spawn_file_actions_addclose(&actions, output[0]);
-	setenv("KIT_DISPLAY", "offscreen", 1);
-	char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--script"), nullptr};
 	pid_t demo = -1;
-	ASSERT_EQ(posix_spawn(&demo, program.c_str(), &actions, nullptr, argv, environ), 0) << program;
-	unsetenv("KIT_DISPLAY");
-	posix_spawn_file_actions_destroy(&actions);
-	close(output[1]);
+	const int output = SpawnWithOutput({program, "--script"}, &demo, {"KIT_DISPLAY=offscreen"});
+	ASSERT_GE(output, 0) << program;
 	sReplacements = {{"Teh", "The"}, {"teh", "the"}, {"subjct", "subject"}};
 
 	RunApplicationLoop();
@@ -332,14 +320,14 @@ TEST_F(TextportSessionTest, DemoEditorInAnotherProcessIsCheckedInPlace)
 	std::string log;
 	char buffer[4096];
 	for (;;) {
-		pollfd wait = {output[0], POLLIN, 0};
+		pollfd wait = {output, POLLIN, 0};
 		ASSERT_EQ(poll(&wait, 1, 20000), 1) << "the demo did not finish:\n" << log;
-		const ssize_t got = read(output[0], buffer, sizeof(buffer));
+		const ssize_t got = read(output, buffer, sizeof(buffer));
 		if (got <= 0)
 			break;
 		log.append(buffer, size_t(got));
 	}
-	close(output[0]);
+	close(output);
 	int status = -1;
 	waitpid(demo, &status, 0);
 	EXPECT_EQ(WEXITSTATUS(status), 0) << log;

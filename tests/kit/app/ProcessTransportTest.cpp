@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,9 +26,8 @@
 #include "kit/app/RosterFolder.h"
 #include "kit/app/SocketFrame.h"
 #include "kit/storage/EntryRef.h"
+#include "tests/support/SpawnWithOutput.h"
 #include "tests/support/TempDictionary.h"
-
-extern "C" char** environ;
 
 namespace {
 
@@ -127,18 +125,8 @@ protected:
 	// Starts the peer and waits until it says it is ready.
 	void StartPeer()
 	{
-		int pipeFds[2];
-		ASSERT_EQ(pipe(pipeFds), 0);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-		posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-		const std::string program = PeerProgram();
-		char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-		ASSERT_EQ(posix_spawn(&peer, program.c_str(), &actions, nullptr, argv, environ), 0);
-		posix_spawn_file_actions_destroy(&actions);
-		close(pipeFds[1]);
-		output = pipeFds[0];
+		output = SpawnWithOutput({PeerProgram()}, &peer);
+		ASSERT_GE(output, 0) << PeerProgram();
 		ASSERT_EQ(ReadLine(output), "ready " + std::to_string(peer)) << "the peer did not start";
 	}
 
