@@ -186,6 +186,20 @@ TEST_F(FileCheckTest, DocumentChangedDuringTheCheckIsNotReplaced)
 		+ kept + "."});
 }
 
+TEST_F(FileCheckTest, TextKeptByAnEarlierCheckIsNotOverwritten)
+{
+	Put(documents.PathOf("notes.txt.TMP"), "Kept from before.\n");
+	Put(document, "The dgo sat.\n");
+	replacements = {{"dgo", "dog"}};
+
+	CheckFile(document);
+
+	EXPECT_EQ(Contents(document), "The dog sat.\n");
+	EXPECT_EQ(Contents(documents.PathOf("notes.txt.TMP")), "Kept from before.\n");
+	EXPECT_EQ(Entries(documents.Path()), (std::vector<std::string>{"notes.txt", "notes.txt.TMP"}));
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
 TEST_F(FileCheckTest, DocumentThatCannotBeReplacedLosesNothing)
 {
 	const std::string text = "The dgo sat.\n\nThe end.\n";
