@@ -214,7 +214,7 @@ void AskUserWindow::BuildViews()
 
 	auto* dict = new DictView(BRect(130, 30, 289, 150), "DictView");
 	dialog->AddChild(dict);
-	if (auto* list = dynamic_cast<DictList*>(dict->FindView("ListView"))) {
+	if (DictList* list = dict->List()) {
 		list->SetSelectionMessage(new BMessage(MSG_DICT_SELECTED));
 		list->SetInvocationMessage(new BMessage(MSG_DICT_INVOKED));
 	}
@@ -481,7 +481,7 @@ void AskUserWindow::HandleAddWord()
 
 void AskUserWindow::HandleDeleteWord()
 {
-	auto* list = dynamic_cast<DictList*>(FindView("ListView"));
+	DictList* list = DictionaryView()->List();
 	const char* selected = list != nullptr ? list->SelectedWord() : nullptr;
 	if (selected == nullptr)
 		return;
@@ -525,7 +525,7 @@ void AskUserWindow::HandleDictSelected(BMessage* message)
 	int32 index = -1;
 	message->FindPointer("source", &source);
 	message->FindInt32("index", &index);
-	auto* list = dynamic_cast<DictList*>(FindView("ListView"));
+	DictList* list = DictionaryView()->List();
 	if (list == nullptr || source != list || index < 0)
 		return;
 	FocusReplacement(ViewText(list->WordAt(index)).c_str());
@@ -589,7 +589,7 @@ void AskUserWindow::ShowDictionaryLayout()
 	DictView* dict = DictionaryView();
 	if (dict->IsHidden()) {
 		dict->Show();
-		auto* list = dynamic_cast<DictList*>(dict->FindView("ListView"));
+		DictList* list = dict->List();
 		DelWordButton()->SetEnabled(list != nullptr && list->HasSelection());
 	}
 	guessListFilled = false;
