@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "checking/OptionFlags.h"
 #include "kit/app/Message.h"
 #include "prefs/Prefs.h"
+#include "tests/support/SpawnWithOutput.h"
 #include "tests/support/TempDictionary.h"
 
 namespace {
@@ -166,18 +168,23 @@ TEST_F(SettingsTest, ConfiguredDictionaryNameIsEmptyWhenMissingAndNeverReadsPast
 	EXPECT_EQ(ConfiguredDictionaryName(fSet), "abc");
 }
 
-// What `command` prints on standard output.
-std::string Output(const std::string& command)
+// What lxq prints on standard output for `args`, with `env` added to the
+// environment.
+std::string LxqOutput(std::vector<std::string> args, const std::vector<std::string>& env = {})
 {
-	std::string out;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
+	args.insert(args.begin(), LXQ_PROGRAM);
+	pid_t pid = 0;
+	const int fd = SpawnWithOutput(args, &pid, env);
+	if (fd < 0)
 		return "(cannot run)";
+	std::string out;
 	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		out.append(buffer, got);
-	pclose(pipe);
+	ssize_t got;
+	while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+		out.append(buffer, size_t(got));
+	close(fd);
+	int status = 0;
+	waitpid(pid, &status, 0);
 	return out;
 }
 
@@ -205,12 +212,11 @@ TEST_F(SettingsTest, LxqChecksWithTheSavedOptionsAndWritesNoSettings)
 	const std::vector<std::string> before = entries();
 	ASSERT_EQ(chmod(settingsFolder.c_str(), 0555), 0);
 
-	const std::string check = std::string(LXQ_PROGRAM) + " check --dict '" + dictionary + "' ";
-	EXPECT_EQ(Output(check + "'" + text + "'"), "");
-	EXPECT_EQ(Output(check + "--option CheckDup=on '" + text + "'"), text + ":1:9: Repeated word: and and\n");
+	const std::string repeated = text + ":1:9: Repeated word: and and\n";
+	EXPECT_EQ(LxqOutput({"check", "--dict", dictionary, text}), "");
+	EXPECT_EQ(LxqOutput({"check", "--dict", dictionary, "--option", "CheckDup=on", text}), repeated);
 	// Without any settings the defaults hold.
-	EXPECT_EQ(Output("XDG_CONFIG_HOME=" + work.PathOf("none") + " " + check + "'" + text + "'"),
-		text + ":1:9: Repeated word: and and\n");
+	EXPECT_EQ(LxqOutput({"check", "--dict", dictionary, text}, {"XDG_CONFIG_HOME=" + work.PathOf("none")}), repeated);
 
 	chmod(settingsFolder.c_str(), 0755);
 	EXPECT_EQ(entries(), before);
