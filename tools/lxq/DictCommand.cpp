@@ -44,12 +44,8 @@ std::vector<std::string> WordsFrom(int argc, char** argv, int first)
 		return words;
 	LineInput input;
 	std::string line;
-	while (input.Next(&line)) {
-		if (!line.empty() && line.back() == '\r')
-			line.pop_back();
-		if (!line.empty())
-			words.push_back(line);
-	}
+	while (input.NextNonEmpty(&line))
+		words.push_back(line);
 	return words;
 }
 
@@ -205,12 +201,8 @@ int Lookup(const char* path, int argc, char** argv, int first)
 	} else {
 		LineInput input;
 		std::string line;
-		while (input.Next(&line)) {
-			if (!line.empty() && line.back() == '\r')
-				line.pop_back();
-			if (!line.empty())
-				PrintLookup(line);
-		}
+		while (input.NextNonEmpty(&line))
+			PrintLookup(line);
 	}
 	DictClose();
 	return 0;

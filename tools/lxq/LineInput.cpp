@@ -42,7 +42,6 @@ bool LineInput::Fill()
 	fBuffer.resize(had + size_t(got > 0 ? got : 0));
 	if (got <= 0) {
 		fEnded = true;
-		fFailed = got < 0;
 		return false;
 	}
 	return true;
@@ -70,4 +69,15 @@ bool LineInput::Next(std::string* line)
 		}
 		searchFrom = fStart + pending;
 	}
+}
+
+bool LineInput::NextNonEmpty(std::string* line)
+{
+	while (Next(line)) {
+		if (!line->empty() && line->back() == '\r')
+			line->pop_back();
+		if (!line->empty())
+			return true;
+	}
+	return false;
 }

@@ -11,18 +11,18 @@
 
 class LineInput {
 public:
+	// The next line that is not empty once a CR before its LF is dropped,
+	// without them. False at the end of the input or on a read error.
+	bool NextNonEmpty(std::string* line);
+
+private:
 	// The next line without its LF (a CR before it is kept); the last line
 	// may lack the LF. False at the end of the input or on a read error.
 	bool Next(std::string* line);
 
-	// The input ended with a read error (errno tells which).
-	bool Failed() const { return fFailed; }
-
-private:
 	bool Fill();
 
 	std::string fBuffer;
 	size_t fStart = 0;
 	bool fEnded = false;
-	bool fFailed = false;
 };

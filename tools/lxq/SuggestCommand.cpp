@@ -116,13 +116,8 @@ int Suggest(const SuggestSettings& settings)
 	} else {
 		LineInput input;
 		std::string line;
-		while (input.Next(&line)) {
-			if (!line.empty() && line.back() == '\r')
-				line.pop_back();
-			if (line.empty())
-				continue;
+		while (input.NextNonEmpty(&line))
 			answer(line);
-		}
 	}
 	DictClose();
 	return status;
