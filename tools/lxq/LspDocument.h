@@ -73,8 +73,8 @@ public:
 	// The problems, in document order, once refreshed.
 	std::vector<DocumentProblem> Problems() const;
 
-	// Words skipped in this document (Mac Roman, as the check run's
-	// questions are).
+	// Words skipped in this document (UTF-8), as a word list
+	// (WordSetAccepts) takes them.
 	std::set<std::string>& SkippedWords() { return fSkipped; }
 	const std::set<std::string>& SkippedWords() const { return fSkipped; }
 

@@ -15,6 +15,7 @@
 #include "kit/support/Errors.h"
 #include "kit/support/MacRoman.h"
 #include "tools/lxq/LspDocument.h"
+#include "tools/lxq/PersonalWords.h"
 #include "tools/lxq/TextCheck.h"
 #include "tools/lxq/ToolDictionary.h"
 
@@ -55,15 +56,6 @@ std::string Dump(const json& message)
 bool IsSpelling(const ProblemDecision& decision)
 {
 	return (decision.errType & KIND_SPELLING) != 0 && decision.isDouble == 0;
-}
-
-std::string AsciiLowered(std::string text)
-{
-	for (char& c : text) {
-		if (c >= 'A' && c <= 'Z')
-			c = char(c - 'A' + 'a');
-	}
-	return text;
 }
 
 const json& Member(const json& object, const char* name)
@@ -185,7 +177,7 @@ struct LspServer::Impl {
 	std::map<std::string, std::unique_ptr<LspDocument>> documents;
 	std::map<std::string, std::string> documentLanguages;
 	std::set<std::string> pending;
-	// Words added in this session (Mac Roman), accepted at once.
+	// Words added in this session, accepted at once.
 	std::set<std::string> added;
 };
 
@@ -478,10 +470,8 @@ bool LspServer::Impl::Wanted(const LspDocument& document, const DocumentProblem&
 {
 	if (!IsSpelling(problem.decision))
 		return true;
-	const std::string word = problem.decision.question.String();
-	const std::string lowered = AsciiLowered(word);
-	const std::set<std::string>& skipped = document.SkippedWords();
-	return added.count(word) == 0 && added.count(lowered) == 0 && skipped.count(word) == 0 && skipped.count(lowered) == 0;
+	const std::string word = MacRomanToUtf8(problem.decision.question.String());
+	return !WordSetAccepts(added, word) && !WordSetAccepts(document.SkippedWords(), word);
 }
 
 json LspServer::Impl::Range(const LspDocument& document, size_t start, size_t end) const
@@ -597,7 +587,7 @@ json LspServer::Impl::ExecuteCommand(const json& params)
 	if (!fits)
 		throw BadParams{"\"" + utf8 + "\" is not a word the dictionary can hold"};
 	if (add) {
-		if (added.insert(word).second && setup.saveWord)
+		if (added.insert(utf8).second && setup.saveWord)
 			setup.saveWord(dictionaryPath, utf8);
 		for (auto& [uri, document] : documents)
 			pending.insert(uri);
@@ -608,7 +598,7 @@ json LspServer::Impl::ExecuteCommand(const json& params)
 	auto it = documents.find(arguments[0].get<std::string>());
 	if (it == documents.end())
 		throw BadParams{"the document is not open"};
-	it->second->SkippedWords().insert(word);
+	it->second->SkippedWords().insert(utf8);
 	pending.insert(it->first);
 	return nullptr;
 }
