@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ const std::vector<std::string> kWords = {"the", "thee", "ten", "tea", "dog", "wo
 	"government", "governments", "averment", "receive", "relieve", "occurrence", "occurrences", "phone", "fine",
 	"fane", "done", "don't", "dent", "doesn't", "does", "caf\x8E", "necessary", "accommodate", "because",
 	"beckons", "their", "tier", "acquire", "across", "actress", "believe", "belief", "Paris", "parish",
-	"address", "adders", "beginning", "begging", "tomorrow", "tumor"};
+	"address", "adders", "beginning", "begging", "tomorrow", "tumor", "etc.", "pneumonia", "funny"};
 
 // Commonness beside the dictionary: the everyday words common, the rest rare.
 const char* const kLevels = "the\t10\nword\t10\nworld\t10\nuntil\t10\ndefinitely\t20\nseparate\t20\n"
@@ -69,6 +71,9 @@ TEST_F(RankedGuessesTest, TheWordMeantComesFirst)
 		{"Teh", "The", "capitals as the misspelling has them"},
 		{"TEH", "THE", "all capitals"},
 		{"thedog", "the dog", "two words run together"},
+		{"THEDOG", "the dog", "a split never in capitals"},
+		{"numonia", "pneumonia", "pn for n"},
+		{"etc", "etc.", "the period left out"},
 		{"teh", "the", "a common word before a rare one"},
 	};
 	for (const Case& c : cases) {
@@ -80,13 +85,20 @@ TEST_F(RankedGuessesTest, TheWordMeantComesFirst)
 
 TEST_F(RankedGuessesTest, KeepsEveryCandidateOfTheFixedStrategies)
 {
-	for (const char* word : {"teh", "wprd", "fone", "thedog", "untill", "dont"}) {
+	for (const char* word : {"teh", "wprd", "fone", "thedog", "THEDOG", "numonia", "etc", "untill", "dont", "Teh"}) {
 		options.ExtGuess = 0;
 		const Rows plain = Suggest(word);
 		options.ExtGuess = 1;
 		const Rows ranked = Suggest(word);
-		for (const std::string& row : plain)
-			EXPECT_NE(std::find(ranked.begin(), ranked.end(), row), ranked.end()) << word << ": " << row;
+		// The ranked list writes every guess with the question's capital.
+		auto lowered = [](Rows rows) {
+			for (std::string& row : rows)
+				row[0] = char(tolower(row[0]));
+			return rows;
+		};
+		const Rows ranks = lowered(ranked);
+		for (const std::string& row : lowered(plain))
+			EXPECT_NE(std::find(ranks.begin(), ranks.end(), row), ranks.end()) << word << ": " << row;
 	}
 }
 
