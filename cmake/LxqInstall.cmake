@@ -21,7 +21,18 @@ foreach(program IN LISTS programs)
   install(FILES ${links_dir}/${program} DESTINATION bin)
 endforeach()
 
-install(FILES data/man/lexiquette.1 data/man/lxq.1 DESTINATION share/man/man1)
+# Manual pages are installed compressed, as Debian wants them.
+find_program(LXQ_GZIP gzip REQUIRED)
+set(man_pages)
+foreach(page lexiquette.1 lxq.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${LXQ_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/data/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/man/${page})
+  list(APPEND man_pages ${CMAKE_BINARY_DIR}/man/${page}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION share/man/man1)
 install(FILES data/completion/lxq DESTINATION share/bash-completion/completions)
 install(FILES data/desktop/lexiquette.desktop DESTINATION share/applications)
 install(FILES data/desktop/io.github.lexiquette.Lexiquette.metainfo.xml DESTINATION share/metainfo)

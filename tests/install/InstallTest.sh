@@ -37,7 +37,7 @@ fi
 mv "$dir/installed" "$dir/moved"
 prefix=$dir/moved
 for file in bin/lxq bin/lexiquette lib/lexiquette/lxq lib/lexiquette/lexiquette \
-	"lib/lexiquette/English (American).lxqd" share/man/man1/lxq.1 share/man/man1/lexiquette.1 \
+	"lib/lexiquette/English (American).lxqd" share/man/man1/lxq.1.gz share/man/man1/lexiquette.1.gz \
 	share/bash-completion/completions/lxq share/applications/lexiquette.desktop \
 	share/metainfo/io.github.lexiquette.Lexiquette.metainfo.xml share/icons/hicolor/scalable/apps/lexiquette.svg; do
 	[ -e "$prefix/$file" ] || fail "$file is not installed"
@@ -80,8 +80,8 @@ wait "$program" || status=$?
 desktop-file-validate "$prefix/share/applications/lexiquette.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/io.github.lexiquette.Lexiquette.metainfo.xml" >/dev/null \
 	|| fail "AppStream metadata: $(appstreamcli validate --no-net "$prefix"/share/metainfo/*.xml)"
-for page in "$prefix"/share/man/man1/*.1; do
-	out=$(groff -ww -man -z "$page" 2>&1) && [ -z "$out" ] || fail "$page: $out"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+	out=$(zcat "$page" | groff -ww -man -z 2>&1) && [ -z "$out" ] || fail "$page: $out"
 done
 for size in 16 32 48 64 128 256; do
 	icon=$prefix/share/icons/hicolor/${size}x${size}/apps/lexiquette.png
