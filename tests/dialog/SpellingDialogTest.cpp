@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LexiquetteApp.h"
+#include "app/MessageCodes.h"
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
 #include "dialog/AskUserWindow.h"
@@ -33,6 +34,7 @@
 #include "tests/kit/interface/InterfaceTestSupport.h"
 #include "tests/support/CheckRunReset.h"
 #include "tests/support/TempDictionary.h"
+#include "tests/textport/ScriptedTextClient.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ protected:
 		setenv("HOME", home.Path().c_str(), 1);
 		setenv("XDG_CONFIG_HOME", home.PathOf("config").c_str(), 1);
 		setenv("XDG_DATA_HOME", home.PathOf("data").c_str(), 1);
+		setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
 		ASSERT_TRUE(BuildTestDictionary(home.PathOf("Test.lxqd"), kWords));
 		SetDictProgramFolder(home.Path().c_str());
 		ResetCheckRunFlags();
@@ -110,6 +113,7 @@ protected:
 		BApplication::SetCommandLineArgs(0, nullptr);
 		options = OptionFlags();
 		SetDictProgramFolder(nullptr);
+		unsetenv("XDG_RUNTIME_DIR");
 	}
 
 	BView* View(const char* name) { return driver.FindView(window, name); }
@@ -395,6 +399,35 @@ TEST_F(SpellingDialogTest, TextFileChosenInTheOpenPanelIsCheckedAndWrittenBack)
 	text.resize(fread(text.data(), 1, text.size(), file));
 	fclose(file);
 	EXPECT_EQ(text, "The cat sat on teh mat.\n");
+}
+
+TEST_F(SpellingDialogTest, TextportClientShowsTheWordItselfWhileTheDialogIsShortened)
+{
+	auto* client = new ScriptedTextClient();
+	const BMessenger text(client->AddText("teh cat sat"));
+	client->Run();
+	BMessage batch(MSG_TEXTPORT_BATCH);
+	batch.AddInt32("Index", 0);
+	batch.AddMessenger("Target", text);
+	ASSERT_EQ(be_app_messenger.SendMessage(&batch, BMessenger(client)), B_OK);
+	LexiquetteApp* app = GetLexiquetteApp();
+	ASSERT_TRUE(driver.WaitFor([app] { return app->GetRunState() != 0; })) << "no session started";
+
+	ExpectProblem("teh", "Capitalize?");
+	{
+		BAutolock lock(window);
+		EXPECT_TRUE(window->ContextHidden());
+		EXPECT_EQ(window->Bounds().Height(), CONTEXT_HIDDEN_HEIGHT);
+	}
+	bool highlighted = false;
+	for (const std::string& line : client->Log())
+		highlighted = highlighted || line.rfind("set BackgroundHilite", 0) == 0;
+	EXPECT_TRUE(highlighted) << "the client was not asked to show the word";
+	Replace("the");
+	EXPECT_TRUE(client->WaitForEnd()) << "the session did not end";
+	EXPECT_EQ(client->Text(0), "the cat sat");
+	if (client->Lock())
+		client->Quit();
 }
 
 TEST_F(SpellingDialogTest, RunPresentsProblemsWhileTheUserPagesTheDictionary)
