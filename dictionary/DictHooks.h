@@ -63,6 +63,10 @@ dict_flag_hook SetDictRunFinishedOnce(dict_flag_hook hook);
 // folder of the running executable. For tests and tools.
 void SetDictProgramFolder(const char* folder);
 
+// The user's dictionary folder, scanned before the program's. Empty (the
+// default) means $XDG_DATA_HOME/lexiquette/dictionaries. For tests and tools.
+void SetDictUserFolder(const char* folder);
+
 // Used by the store.
 void RunDictQuitCleanup();
 [[noreturn]] void RunDictAbandonProgram(const char* fatalText);

@@ -15,6 +15,7 @@
 
 #include "dictionary/CharacterTables.h"
 #include "dictionary/DictFileAccess.h"
+#include "dictionary/DictFolders.h"
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictMemory.h"
 #include "dictionary/DictStoreInternal.h"
@@ -167,36 +168,15 @@ bool Contains(const std::vector<std::string>& paths, const std::string& path)
 
 std::string FindDictionaryExcept(const std::vector<std::string>& skip)
 {
-	std::string folder = DictProgramFolder();
-	BDirectory directory(folder.c_str());
-	if (folder.empty() || directory.InitCheck() != B_OK) {
+	bool scanFailed = false;
+	std::vector<std::string> found = ListDictionaryFiles(&scanFailed);
+	for (const std::string& path : found) {
+		if (!Contains(skip, path))
+			return path;
+	}
+	if (scanFailed)
 		ShowAlert("Error in scanning for dictionaries");
-		return std::string();
-	}
-	// The folder is read in name order, as the platform's file system lists
-	// it, so that the same dictionary is chosen whatever order the files
-	// were written in (the bundled English one before the other languages).
-	std::string first;
-	BEntry entry;
-	for (;;) {
-		status_t status = directory.GetNextEntry(&entry, false);
-		if (status == B_ENTRY_NOT_FOUND)
-			return first;
-		if (status != B_OK) {
-			ShowAlert("Error in scanning for dictionaries");
-			return std::string();
-		}
-		if (!entry.IsFile())
-			continue;
-		BNode node(&entry);
-		BNodeInfo info(&node);
-		char type[B_MIME_TYPE_LENGTH];
-		if (node.InitCheck() != B_OK || info.GetType(type) != B_OK || strcmp(type, kDictionaryFileType) != 0)
-			continue;
-		std::string path = entry.PathName();
-		if (!Contains(skip, path) && (first.empty() || path < first))
-			first = path;
-	}
+	return std::string();
 }
 
 void AlertWhenHeldByAnotherWriter()
@@ -309,6 +289,7 @@ void DictOpen(int16 mode, const char* path)
 	std::vector<std::string> failed;
 	for (;;) {
 		if (!candidate.empty()) {
+			candidate = WritableDictionaryFor(candidate);
 			dict_open_status status = DictOpenFile(candidate.c_str(), DICT_READ_WRITE, nullptr);
 			if (status == DICT_OPEN_OK) {
 				RecordDictionaryName(candidate.c_str());

@@ -37,13 +37,16 @@ extern bool DictPageDirty;
 
 // mode 0: the configured dictionary (hook "dictname"); 1: `path`; 2: no
 // candidate and no folder scan, the user is asked at once. Falls back to
-// the first dictionary of the program's folder, then to asking the user;
+// the first dictionary of the user's or the program's folder, then to
+// asking the user; a read-only bundled dictionary is opened as the user's
+// copy of it (WritableDictionaryFor);
 // without any it ends the program ("Run Lexiquette when Dictionary is
 // available. ").
 void DictOpen(int16 mode, const char* path);
 
-// The first entry of the program's folder, in name order (links not
-// followed), whose file type is the dictionary type; empty when none.
+// The first dictionary of the user's folder, else of the program's folder,
+// each in name order (links not followed; see DictFolders.h); empty when
+// there is none.
 std::string FindDictionaryInProgramFolder();
 
 // The file type of dictionary files.

@@ -16,13 +16,18 @@
 
 class DictTest : public testing::Test {
 protected:
-	void SetUp() override { SetDictProgramFolder(fFolder.Path().c_str()); }
+	void SetUp() override
+	{
+		SetDictProgramFolder(fFolder.Path().c_str());
+		SetDictUserFolder(PathOf("user").c_str());
+	}
 
 	void TearDown() override
 	{
 		SetAllocationFailure(0);
 		DictClose();
 		SetDictProgramFolder(nullptr);
+		SetDictUserFolder(nullptr);
 		SetDictRunFinishedOnce(nullptr);
 		SetDictConfiguredPath(nullptr);
 	}
