@@ -10,6 +10,7 @@
 #include "app/AboutDialog.h"
 #include "app/DeathException.h"
 #include "app/DialogStandIns.h"
+#include "app/DictionaryChooser.h"
 #include "dialog/AskUserWindow.h"
 #include "dialog/DialogMessages.h"
 #include "app/MessageCodes.h"
@@ -118,6 +119,7 @@ LexiquetteApp::LexiquetteApp(const char* signature)
 	SetDictAbandonProgram(AbandonAfterFatalError);
 	SetDictNameRecorder(KeepDictionaryName);
 	SetDictConfiguredPath(ConfiguredDictionary);
+	SetDictAskForDictionary(AskForDictionaryWithPanel);
 
 	RegisterTextportServer();
 	SetPulseRate(kPulseRate);
@@ -180,6 +182,7 @@ LexiquetteApp::~LexiquetteApp()
 	SetDictAbandonProgram(nullptr);
 	SetDictNameRecorder(nullptr);
 	SetDictConfiguredPath(nullptr);
+	SetDictAskForDictionary(nullptr);
 	if (GetCheckRunHost() == this)
 		SetCheckRunHost(nullptr);
 	if (sApp == this)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/DictionaryChooser.h"
 #include "app/LexiquetteApp.h"
 #include "app/MessageCodes.h"
 #include "app/PictureView.h"
@@ -154,8 +155,8 @@ void AskUserWindow::BuildMenus()
 	file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
 	file->SetTargetForItems(this);
 	bar->AddItem(file);
-	// The Dictionaries and Info menus hold what the program has of them.
-	bar->AddItem(new BMenu("Dictionaries", B_ITEMS_IN_COLUMN));
+	bar->AddItem(new DictMenu(this));
+	// The Info menu holds what the program has of it.
 	auto* info = new BMenu("Info", B_ITEMS_IN_COLUMN);
 	info->AddItem(new BMenuItem("About Lexiquette...", new BMessage(B_ABOUT_REQUESTED)));
 	info->SetTargetForItems(be_app);

@@ -1,0 +1,201 @@
+// Choosing the dictionary with the whole program on the offscreen display:
+// at start-up (when no dictionary can be found, the program asks with a
+// prompt panel; a file chosen there is opened, and cancelling ends the
+// program with its alert) and from the Dictionaries menu (its items, the
+// "Open Dictionary..." panel, a dictionary dropped on the dialog).
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/LexiquetteApp.h"
+#include "checking/CheckRun.h"
+#include "dictionary/DictHooks.h"
+#include "dictionary/DictStore.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/Message.h"
+#include "kit/interface/Menu.h"
+#include "kit/interface/MenuBar.h"
+#include "kit/interface/MenuItem.h"
+#include "kit/storage/Entry.h"
+#include "kit/support/Autolock.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/Window.h"
+#include "kit/testing/TestDriver.h"
+#include "tests/support/CheckRunReset.h"
+#include "tests/support/TempDictionary.h"
+
+namespace {
+
+char sProgramName[] = "lexiquette";
+char* sArgv[] = {sProgramName, nullptr};
+
+class DictionaryChoiceTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(TestDriver::IsOffscreen());
+		ASSERT_FALSE(home.Path().empty());
+		setenv("HOME", home.Path().c_str(), 1);
+		setenv("XDG_CONFIG_HOME", home.PathOf("config").c_str(), 1);
+		setenv("XDG_DATA_HOME", home.PathOf("data").c_str(), 1);
+		SetDictProgramFolder(program.Path().c_str());
+		ResetCheckRunFlags();
+		BApplication::SetCommandLineArgs(1, sArgv);
+	}
+
+	void TearDown() override
+	{
+		if (appThread.joinable()) {
+			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+			appThread.join();
+		}
+		BApplication::SetCommandLineArgs(0, nullptr);
+		SetDictProgramFolder(nullptr);
+		DictClose();
+	}
+
+	void StartProgram()
+	{
+		appThread = std::thread([] {
+			LexiquetteApp* app = new LexiquetteApp(kAppSignature);
+			if (app->InitStatus() == 0)
+				app->Run();
+			delete app;
+		});
+	}
+
+	// The panel the program asks with, its prompt checked.
+	BWindow* PromptPanel()
+	{
+		BWindow* panel = driver.WaitForWindow("Open");
+		if (panel != nullptr) {
+			EXPECT_EQ(driver.ViewText(driver.FindView(panel, "PromptString")), "Please locate and open a dictionary");
+		}
+		return panel;
+	}
+
+	// The Dictionaries menu's items after the separator: label, and '*' for the marked one.
+	std::vector<std::string> DictionaryItems(BWindow* window)
+	{
+		std::vector<std::string> items;
+		BAutolock lock(window);
+		BMenuItem* top = window->KeyMenuBar()->FindItem("Dictionaries");
+		BMenu* menu = top != nullptr ? top->Submenu() : nullptr;
+		if (menu == nullptr)
+			return items;
+		EXPECT_STREQ(menu->ItemAt(0)->Label(), "Open Dictionary...");
+		for (int32 i = 2; i < menu->CountItems(); i++)
+			items.push_back(std::string(menu->ItemAt(i)->IsMarked() ? "*" : "") + menu->ItemAt(i)->Label());
+		return items;
+	}
+
+	bool DictionaryIs(const std::string& path)
+	{
+		LexiquetteApp* app = GetLexiquetteApp();
+		return driver.WaitFor([&] {
+			BAutolock lock(DictStoreLock);
+			return app->GetDictionaryName() != nullptr && path == app->GetDictionaryName();
+		});
+	}
+
+	TempFolder home{"lxq-choice"};
+	TempFolder program{"lxq-program"};
+	// Alerts are captured, not shown: the routing to alert windows is put
+	// in place first, so that the first window made cannot replace the capture.
+	bool routed = (InstallAlertRouting(), true);
+	AlertCapture alerts;
+	TestDriver driver;
+	std::thread appThread;
+};
+
+TEST_F(DictionaryChoiceTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpened)
+{
+	const std::string mine = home.PathOf("Mine.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(mine, {"apple", "pear"}));
+	ASSERT_TRUE(BuildTestDictionary(home.PathOf("Other.lxqd"), {"plum"}));
+	StartProgram();
+	BWindow* panel = PromptPanel();
+	ASSERT_NE(panel, nullptr) << "the program did not ask for a dictionary";
+	ASSERT_TRUE(driver.Type(panel, "Mine"));
+	ASSERT_TRUE(driver.Key(panel, B_ENTER));
+	ASSERT_NE(driver.WaitForWindow("Lexiquette"), nullptr) << "the spelling dialog did not appear";
+	EXPECT_EQ(std::string(GetLexiquetteApp()->GetDictionaryName()), mine);
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+TEST_F(DictionaryChoiceTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
+{
+	StartProgram();
+	BWindow* panel = PromptPanel();
+	ASSERT_NE(panel, nullptr) << "the program did not ask for a dictionary";
+	ASSERT_TRUE(driver.Key(panel, B_ESCAPE, 0, TestDriver::kDoNotWait));
+	appThread.join(); // the program ends by itself
+	ASSERT_FALSE(CapturedAlerts().empty());
+	EXPECT_EQ(CapturedAlerts().back(), "Run Lexiquette when Dictionary is available. ");
+	EXPECT_FALSE(DictIsOpen());
+}
+
+TEST_F(DictionaryChoiceTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromElsewhere)
+{
+	ASSERT_TRUE(BuildTestDictionary(program.PathOf("B.lxqd"), {"banana"}));
+	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
+	const std::string elsewhere = home.PathOf("Mine.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(elsewhere, {"pear"}));
+	StartProgram();
+	BWindow* window = driver.WaitForWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+	ASSERT_TRUE(driver.Sync(window));
+	EXPECT_TRUE(DictionaryIs(program.PathOf("A.lxqd")));
+	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"*A.lxqd", "B.lxqd"}));
+
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Dictionaries", "Open Dictionary..."}));
+	BWindow* panel = driver.WaitForWindow("Open Dictionary");
+	ASSERT_NE(panel, nullptr) << "the Open Dictionary panel did not appear";
+	EXPECT_EQ(driver.ViewText(driver.FindView(panel, "PromptString")), "Please locate and open a dictionary");
+	ASSERT_TRUE(driver.Type(panel, "Mine"));
+	ASSERT_TRUE(driver.Key(panel, B_ENTER));
+	EXPECT_TRUE(DictionaryIs(elsewhere));
+	ASSERT_TRUE(driver.Sync(window));
+	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "B.lxqd", "*Mine.lxqd"}));
+
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Dictionaries", "B.lxqd"}));
+	EXPECT_TRUE(DictionaryIs(program.PathOf("B.lxqd")));
+	ASSERT_TRUE(driver.Sync(window));
+	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "*B.lxqd", "Mine.lxqd"}));
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+TEST_F(DictionaryChoiceTest, DictionaryDroppedOnTheDialogIsOpenedAndOtherFilesAreNot)
+{
+	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
+	const std::string dropped = home.PathOf("Dropped.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(dropped, {"pear"}));
+	const std::string text = home.PathOf("Notes.lxqd"); // a dictionary's name, not its contents
+	FILE* file = fopen(text.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	fputs("not a dictionary\n", file);
+	fclose(file);
+	StartProgram();
+	BWindow* window = driver.WaitForWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+	ASSERT_TRUE(driver.Sync(window));
+
+	for (const std::string& path : {text, dropped}) {
+		BMessage drop(B_REFS_RECEIVED);
+		entry_ref ref;
+		ASSERT_EQ(BEntry(path.c_str()).GetRef(&ref), B_OK);
+		drop.AddRef("refs", &ref);
+		ASSERT_EQ(BMessenger(window).SendMessage(&drop), B_OK);
+		ASSERT_TRUE(driver.Sync(window));
+	}
+	EXPECT_TRUE(DictionaryIs(dropped));
+	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "*Dropped.lxqd"}));
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+} // namespace
