@@ -1,6 +1,7 @@
 #include "suggestions/RankedGuesses.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "checking/SpellingPass.h"
 #include "dictionary/CharacterTables.h"
@@ -243,6 +244,20 @@ void RankedGuesses::StoredForms(const std::string& lowered, std::vector<std::str
 		c = char(ToUpperByte(uint8(c)));
 	if (stored != capitalized && Found(stored))
 		out.push_back(stored);
+	if (!out.empty() && Lowered(out.back()) == lowered)
+		return;
+	// Capitals inside the word ("DuPont"): the collation puts it beside
+	// the lowercase form's place.
+	int32 pos;
+	DictLookup(lowered.c_str(), pos);
+	for (int k = 0; k < 2 && pos > 0 && pos < DictPageLength; k++) {
+		const char* word = DictPageText + pos;
+		if (Lowered(word) == lowered) {
+			out.emplace_back(word);
+			return;
+		}
+		pos += int32(strlen(word)) + 1;
+	}
 }
 
 void RankedGuesses::AddStoredForms(const std::string& lowered, bool fromStrategy)

@@ -21,7 +21,7 @@ const std::vector<std::string> kWords = {"the", "thee", "ten", "tea", "dog", "wo
 	"government", "governments", "averment", "receive", "relieve", "occurrence", "occurrences", "phone", "fine",
 	"fane", "done", "don't", "dent", "doesn't", "does", "caf\x8E", "necessary", "accommodate", "because",
 	"beckons", "their", "tier", "acquire", "across", "actress", "believe", "belief", "Paris", "parish",
-	"address", "adders", "beginning", "begging", "tomorrow", "tumor", "etc.", "pneumonia", "funny"};
+	"address", "adders", "beginning", "begging", "tomorrow", "tumor", "etc.", "pneumonia", "funny", "DuPont"};
 
 // Commonness beside the dictionary: the everyday words common, the rest rare.
 const char* const kLevels = "the\t10\nword\t10\nworld\t10\nuntil\t10\ndefinitely\t20\nseparate\t20\n"
@@ -74,6 +74,7 @@ TEST_F(RankedGuessesTest, TheWordMeantComesFirst)
 		{"THEDOG", "the dog", "a split never in capitals"},
 		{"numonia", "pneumonia", "pn for n"},
 		{"etc", "etc.", "the period left out"},
+		{"dupnot", "DuPont", "capitals inside the word"},
 		{"teh", "the", "a common word before a rare one"},
 	};
 	for (const Case& c : cases) {
