@@ -87,9 +87,23 @@ void TextBoundary::ReadUtf8(size_t from)
 	size_t offset = from;
 	const size_t size = fSource.size();
 	while (offset < size) {
+		// A run of ASCII other than NUL, each byte not followed by a
+		// combining accent (U+0300-U+036F: CC or CD lead bytes), is taken
+		// whole: each byte is its own.
+		size_t run = offset;
+		while (run < size && uint8(fSource[run]) - 1u < 0x7Fu)
+			run++;
+		if (run < size && run > offset && (uint8(fSource[run]) & 0xFE) == 0xCC)
+			run--;
+		if (run > offset) {
+			fEngine.append(fSource, offset, run - offset);
+			for (size_t i = offset; i < run; i++)
+				fStarts.push_back(uint32(i));
+			offset = run;
+			continue;
+		}
 		const size_t start = offset;
-		// ASCII not followed by a combining accent (U+0300-U+036F: CC or CD
-		// lead bytes) is its own byte.
+		// ASCII not followed by a combining accent is its own byte.
 		const uint8 lead = uint8(fSource[offset]);
 		if (lead < 0x80 && (offset + 1 == size || (uint8(fSource[offset + 1]) & 0xFE) != 0xCC)) {
 			fEngine += lead == 0 ? kForeignByte : char(lead);
