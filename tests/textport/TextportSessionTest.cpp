@@ -4,6 +4,7 @@
 // highlights, withdraws, quits, or never answers.
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -312,6 +313,17 @@ TEST_F(TextportSessionTest, DemoEditorInAnotherProcessIsCheckedInPlace)
 	pid_t demo = -1;
 	const int output = SpawnWithOutput({program, "--script"}, &demo, {"KIT_DISPLAY=offscreen"});
 	ASSERT_GE(output, 0) << program;
+	// Whatever fails below, the demo does not outlive the test.
+	struct Reaper {
+		pid_t& pid;
+		~Reaper()
+		{
+			if (pid > 0) {
+				kill(pid, SIGKILL);
+				waitpid(pid, nullptr, 0);
+			}
+		}
+	} reaper{demo};
 	sReplacements = {{"Teh", "The"}, {"teh", "the"}, {"subjct", "subject"}};
 
 	RunApplicationLoop();
@@ -330,6 +342,7 @@ TEST_F(TextportSessionTest, DemoEditorInAnotherProcessIsCheckedInPlace)
 	close(output);
 	int status = -1;
 	waitpid(demo, &status, 0);
+	demo = -1;
 	EXPECT_EQ(WEXITSTATUS(status), 0) << log;
 	for (const char* line : {"menu Check Spelling\n", "sent Btch\n", "BodyText get Size\n", "BodyText get Text 0 23\n",
 			 "BodyText set BackgroundHilite 23 3 on\n", "BodyText set Text 23 3\n", "BodyText set Text 20 3 \"The\"\n",

@@ -7,11 +7,15 @@
 // With --report it writes every request its text views get to standard
 // output, and the texts when a session has ended. With --script it also
 // chooses the first server itself and quits once the session has ended
-// (exit status 0; 1 when no server was found).
+// (exit status 0; 1 when no server was found; 3 when the session has not
+// ended within kScriptBound, so that a test never waits for it for ever).
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -19,6 +23,8 @@
 #include "tools/textport-demo/DemoEditorWindow.h"
 
 namespace {
+
+constexpr auto kScriptBound = std::chrono::seconds(60);
 
 class DemoApp : public BApplication {
 public:
@@ -80,6 +86,13 @@ int main(int argc, char** argv)
 	if (DisplayBackend::Open(&error) == nullptr) {
 		fprintf(stderr, "textport-demo: %s\n", error.c_str());
 		return 1;
+	}
+	if (script) {
+		std::thread([] {
+			std::this_thread::sleep_for(kScriptBound);
+			fprintf(stderr, "textport-demo: the session did not end\n");
+			_exit(3);
+		}).detach();
 	}
 	DemoApp app(subject, body, script, report);
 	if (app.InitCheck() != B_OK)
