@@ -156,9 +156,21 @@ void DemoEditorWindow::CheckWithServer(int32 index)
 		SetStatus("The spelling checker's file is missing.");
 		return;
 	}
-	const status_t launched = be_roster->Launch(&ref, 0, nullptr, &team);
+	// Scripted, only a running server is used: the file the query found may
+	// be a test program that must not be started again.
+	app_info running;
+	status_t launched = B_ERROR;
+	if (fQuitWhenEnded)
+		launched = be_roster->GetAppInfo(&ref, &running) == B_OK ? B_ALREADY_RUNNING : B_LAUNCH_FAILED;
+	else
+		launched = be_roster->Launch(&ref, 0, nullptr, &team);
+	if (launched == B_ALREADY_RUNNING && fQuitWhenEnded)
+		team = running.team;
 	if (launched != B_OK && launched != B_ALREADY_RUNNING) {
 		SetStatus("The spelling checker cannot be started.");
+		Log("server not running");
+		if (fQuitWhenEnded)
+			be_app->PostMessage(B_QUIT_REQUESTED);
 		return;
 	}
 	BMessenger server(nullptr, team);

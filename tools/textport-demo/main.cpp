@@ -6,7 +6,8 @@
 //
 // With --report it writes every request its text views get to standard
 // output, and the texts when a session has ended. With --script it also
-// chooses the first server itself and quits once the session has ended
+// chooses the first server itself (only one that runs: it starts none) and
+// quits once the session has ended
 // (exit status 0; 1 when no server was found; 3 when the session has not
 // ended within kScriptBound, so that a test never waits for it for ever).
 
