@@ -247,7 +247,9 @@ int16 ReadFileBlock()
 }
 
 // Where checked text goes when it cannot be written beside the document: a
-// new file in the user's data folder; empty when that cannot be made.
+// new file in the user's data folder; empty when that cannot be made. A name
+// is free only with its ".TMP" free too, which an earlier write that did not
+// finish may have left.
 std::string RecoveryPath(const std::string& document)
 {
 	BPath data;
@@ -259,10 +261,16 @@ std::string RecoveryPath(const std::string& document)
 	mkdir(folder.c_str(), 0700);
 	const size_t slash = document.rfind('/');
 	const std::string stem = folder + "/" + (slash == std::string::npos ? document : document.substr(slash + 1));
+	auto taken = [](const std::string& path) {
+		struct stat existing;
+		return lstat(path.c_str(), &existing) == 0 || lstat((path + ".TMP").c_str(), &existing) == 0;
+	};
 	std::string path = stem;
-	struct stat existing;
-	for (int i = 1; lstat(path.c_str(), &existing) == 0 && i < 1000; i++)
+	for (int i = 1; taken(path); i++) {
+		if (i == 1000)
+			return std::string(); // never over an earlier recovered text
 		path = stem + "." + std::to_string(i);
+	}
 	return path;
 }
 

@@ -211,14 +211,19 @@ TEST_F(FileCheckTest, DocumentThatCannotBeReplacedLosesNothing)
 		mode_t documentMode;
 		std::vector<std::string> alerts;
 		std::string kept;
+		std::string leftOver; // by an earlier write that did not finish
 	} cases[] = {
 		{"a read-only folder", 0555, 0644,
 			{"This disk is locked.", "The document was not changed. The checked text is in " + recovered + "."},
-			recovered},
+			recovered, ""},
 		{"a read-only document", 0777, 0444,
 			{"This file is locked.",
 				"The document was not changed. The checked text is in " + documents.PathOf("notes.txt.TMP") + "."},
-			documents.PathOf("notes.txt.TMP")},
+			documents.PathOf("notes.txt.TMP"), ""},
+		{"a read-only folder, a recovery left unfinished", 0555, 0644,
+			{"This disk is locked.",
+				"The document was not changed. The checked text is in " + recovered + ".1."},
+			recovered + ".1", recovered + ".TMP"},
 	};
 	// The ordinary user reaches the data folder and the documents.
 	ASSERT_EQ(chmod(homeFolder.Path().c_str(), 0755), 0);
@@ -230,6 +235,9 @@ TEST_F(FileCheckTest, DocumentThatCannotBeReplacedLosesNothing)
 		SCOPED_TRACE(c.name);
 		ASSERT_EQ(chmod(documents.Path().c_str(), 0777), 0);
 		std::filesystem::remove(c.kept);
+		std::filesystem::remove(recovered);
+		if (!c.leftOver.empty())
+			Put(c.leftOver, "Kept from before.\n");
 		Put(document, text);
 		ASSERT_EQ(chmod(document.c_str(), c.documentMode), 0);
 		ASSERT_EQ(chmod(documents.Path().c_str(), c.folderMode), 0);
@@ -242,6 +250,9 @@ TEST_F(FileCheckTest, DocumentThatCannotBeReplacedLosesNothing)
 		EXPECT_EQ(CapturedAlerts(), c.alerts);
 		EXPECT_EQ(Contents(document), text);
 		EXPECT_EQ(Contents(c.kept), checked);
+		if (!c.leftOver.empty()) {
+			EXPECT_EQ(Contents(c.leftOver), "Kept from before.\n");
+		}
 	}
 	ASSERT_EQ(chmod(documents.Path().c_str(), 0755), 0);
 }
