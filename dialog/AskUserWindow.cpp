@@ -718,11 +718,8 @@ void ShowProblemInDialog(const ProblemDecision& decision)
 	if (app == nullptr)
 		return;
 	app->PostToDialogWindow(MSG_ENABLE_DECISIONS);
-	if (!ShownInClient(decision))
-		AskUserWindow::showContext(decision.start, decision.end, currentBlockText);
-	if (decision.capitalizeGuesses)
-		capitalFlag = ITEM_CAPITAL;
-
+	// The question reaches the dialog before the client shows the word: a
+	// decision taken as soon as the word is highlighted is for this word.
 	BMessage question(MSG_SET_QUESTION);
 	question.AddString("question", decision.question.String());
 	question.AddBool("addWord", decision.addWordAllowed);
@@ -735,5 +732,9 @@ void ShowProblemInDialog(const ProblemDecision& decision)
 	problemType.AddInt16("isDouble", decision.isDouble);
 	PostToDialog(&problemType);
 
+	if (!ShownInClient(decision))
+		AskUserWindow::showContext(decision.start, decision.end, currentBlockText);
+	if (decision.capitalizeGuesses)
+		capitalFlag = ITEM_CAPITAL;
 	app->PostToDialogWindow(decision.wantGuesses ? MSG_SHOW_GUESSES : MSG_SHOW_DICTIONARY);
 }
