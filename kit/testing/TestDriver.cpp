@@ -265,8 +265,10 @@ bool TestDriver::PostKey(BWindow* window, const char* bytes, uint32 modifiers, i
 		message.AddInt32("key", key);
 		message.AddInt32("modifiers", int32(modifiers));
 		message.AddInt32("raw_char", int32(uint8(bytes[0])));
+		// A key that closes its window (Enter or Escape in a panel) leaves
+		// no one to take its key up.
 		if (target.SendMessage(&message) != B_OK)
-			return false;
+			return what == B_KEY_UP && !target.IsValid();
 	}
 	return true;
 }

@@ -69,15 +69,24 @@ protected:
 		});
 	}
 
-	// The panel the program asks with, its prompt checked.
-	BWindow* PromptPanel()
+	// The panel with the title once it is shown, its prompt checked. The
+	// panel's window exists before the prompt is added to it; it is shown
+	// once complete.
+	BWindow* ShownPanel(const char* title)
 	{
-		BWindow* panel = driver.WaitForWindow("Open");
-		if (panel != nullptr) {
-			EXPECT_EQ(driver.ViewText(driver.FindView(panel, "PromptString")), "Please locate and open a dictionary");
+		BWindow* panel = driver.WaitForWindow(title);
+		if (panel == nullptr || !driver.WaitFor([&] { return driver.IsShown(panel); }))
+			return nullptr;
+		BView* prompt = driver.FindView(panel, "PromptString");
+		EXPECT_NE(prompt, nullptr);
+		if (prompt != nullptr) {
+			EXPECT_EQ(driver.ViewText(prompt), "Please locate and open a dictionary");
 		}
 		return panel;
 	}
+
+	// The panel the program asks with at start-up.
+	BWindow* PromptPanel() { return ShownPanel("Open"); }
 
 	// The Dictionaries menu's items after the separator: label, and '*' for the marked one.
 	std::vector<std::string> DictionaryItems(BWindow* window)
@@ -122,7 +131,8 @@ TEST_F(DictionaryChoiceTest, WithoutDictionariesTheFileChosenInThePromptPanelIsO
 	BWindow* panel = PromptPanel();
 	ASSERT_NE(panel, nullptr) << "the program did not ask for a dictionary";
 	ASSERT_TRUE(driver.Type(panel, "Mine"));
-	ASSERT_TRUE(driver.Key(panel, B_ENTER));
+	// The chosen file ends the panel: its window is gone, nothing to wait on.
+	ASSERT_TRUE(driver.Key(panel, B_ENTER, 0, TestDriver::kDoNotWait));
 	ASSERT_NE(driver.WaitForWindow("Lexiquette"), nullptr) << "the spelling dialog did not appear";
 	EXPECT_EQ(std::string(GetLexiquetteApp()->GetDictionaryName()), mine);
 	EXPECT_TRUE(CapturedAlerts().empty());
@@ -154,9 +164,8 @@ TEST_F(DictionaryChoiceTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFrom
 	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"*A.lxqd", "B.lxqd"}));
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Dictionaries", "Open Dictionary..."}));
-	BWindow* panel = driver.WaitForWindow("Open Dictionary");
+	BWindow* panel = ShownPanel("Open Dictionary");
 	ASSERT_NE(panel, nullptr) << "the Open Dictionary panel did not appear";
-	EXPECT_EQ(driver.ViewText(driver.FindView(panel, "PromptString")), "Please locate and open a dictionary");
 	ASSERT_TRUE(driver.Type(panel, "Mine"));
 	ASSERT_TRUE(driver.Key(panel, B_ENTER));
 	EXPECT_TRUE(DictionaryIs(elsewhere));
