@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -242,7 +243,11 @@ std::vector<dev_t> fs_indexed_devices()
 		const std::string name = item->d_name;
 		if (name.empty() || name.size() > 20 || name.find_first_not_of("0123456789") != std::string::npos)
 			continue;
-		devices.push_back(dev_t(std::stoull(name)));
+		// Twenty digits may still be too many for a device number.
+		uint64 device = 0;
+		if (std::from_chars(name.data(), name.data() + name.size(), device).ec != std::errc())
+			continue;
+		devices.push_back(dev_t(device));
 	}
 	closedir(dir);
 	std::sort(devices.begin(), devices.end());

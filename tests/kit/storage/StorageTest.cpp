@@ -433,6 +433,10 @@ TEST_F(StorageTest, VolumeIndicesAndQueries)
 	ASSERT_EQ(fs_stat_index(device, "TextportServer", &info), B_OK);
 	EXPECT_EQ(info.type, B_INT32_TYPE);
 	EXPECT_EQ(fs_stat_index(device + 1, "TextportServer", &info), B_ENTRY_NOT_FOUND);
+	// Only folders named by a device number count as a device's indices.
+	for (const char* stray : {"99999999999999999999", "12x"})
+		ASSERT_EQ(mkdir(PathFor(std::string("data/lexiquette-kit/indices/") + stray).c_str(), 0700), 0) << stray;
+	EXPECT_EQ(fs_indexed_devices(), std::vector<dev_t>{device});
 
 	// Names are kept as file names safely.
 	ASSERT_EQ(fs_create_index(device, "../odd/name", B_STRING_TYPE, 0), B_OK);
