@@ -223,4 +223,28 @@ TEST_F(SettingsTest, LxqChecksWithTheSavedOptionsAndWritesNoSettings)
 	EXPECT_FALSE(std::filesystem::exists(work.PathOf("none")));
 }
 
+TEST_F(SettingsTest, LxqChecksWithTheProgramsDictionaryUnlessToldOtherwise)
+{
+	TempFolder work("lxq-tool");
+	const std::string mine = work.PathOf("mine.lxqd");
+	const std::string other = work.PathOf("other.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(mine, {"the", "zorp"}));
+	ASSERT_TRUE(BuildTestDictionary(other, {"the"}));
+	const std::string text = work.PathOf("text.txt");
+	FILE* file = fopen(text.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	fputs("The zorp\n", file);
+	fclose(file);
+	const std::vector<std::string> noSettings = {"XDG_CONFIG_HOME=" + work.PathOf("none")};
+	const std::string bundled = LxqOutput({"check", text}, noSettings);
+
+	SaveSettingsTo(fSet, OptionFlags(), mine.c_str());
+	EXPECT_EQ(LxqOutput({"check", text}), "");
+	// --dict wins over the setting.
+	EXPECT_NE(LxqOutput({"check", "--dict", other, text}).find(":1:5: "), std::string::npos);
+	// A dictionary that is gone leaves the bundled one.
+	SaveSettingsTo(fSet, OptionFlags(), work.PathOf("gone.lxqd").c_str());
+	EXPECT_EQ(LxqOutput({"check", text}), bundled);
+}
+
 } // namespace

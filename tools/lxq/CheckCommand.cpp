@@ -32,7 +32,8 @@ void PrintCheckUsage(FILE* out)
 		"usage: lxq check [--dict FILE] [--json] [--option NAME=on|off]... [FILE...]\n"
 		"  checks each file (standard input when none is named) and prints one\n"
 		"  line per problem: FILE:LINE:COLUMN: KIND: text (suggestions)\n"
-		"  --dict FILE            the dictionary to use (default: the bundled one)\n"
+		"  --dict FILE            the dictionary to use (default: the one the program last used,\n"
+		"                         else the bundled one)\n"
 		"  --json                 one JSON object per problem instead\n"
 		"  --option NAME=on|off   sets an option (CheckCaps, CheckDup, CheckNum,\n"
 		"                         CheckPSpace, CheckPCap, CheckHyph, CheckSpcPunc,\n"
@@ -198,6 +199,9 @@ bool ParseArguments(int argc, char** argv, Settings* settings)
 		settings->files.push_back(strcmp(argv[next], "-") == 0 ? std::string() : std::string(argv[next]));
 	if (settings->files.empty())
 		settings->files.push_back(std::string());
+	// Without --dict, the dictionary the program was last using.
+	if (settings->dictionary.empty())
+		settings->dictionary = ToolConfiguredDictionary();
 	if (settings->dictionary.empty()) {
 		int none = argc;
 		if (!ChooseToolDictionary(argc, argv, &none, &settings->dictionary))
