@@ -9,11 +9,11 @@
 
 #include "app/AboutDialog.h"
 #include "app/DeathException.h"
-#include "app/DialogStandIns.h"
 #include "app/DictionaryChooser.h"
 #include "dialog/AskUserWindow.h"
 #include "dialog/DialogMessages.h"
 #include "app/MessageCodes.h"
+#include "app/OptionsDialog.h"
 #include "app/Settings.h"
 #include "app/StatusWindow.h"
 #include "app/TextSources.h"

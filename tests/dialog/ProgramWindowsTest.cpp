@@ -1,8 +1,9 @@
-// Choosing the dictionary with the whole program on the offscreen display:
-// at start-up (when no dictionary can be found, the program asks with a
+// The program's smaller windows with the whole program on the offscreen
+// display. Choosing the dictionary: at start-up (when no dictionary can be found, the program asks with a
 // prompt panel; a file chosen there is opened, and cancelling ends the
 // program with its alert) and from the Dictionaries menu (its items, the
-// "Open Dictionary..." panel, a dictionary dropped on the dialog).
+// "Open Dictionary..." panel, a dictionary dropped on the dialog). The
+// options dialog: OK stores and saves its check boxes, Cancel changes nothing.
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/LexiquetteApp.h"
+#include "app/Settings.h"
+#include "checking/OptionFlags.h"
 #include "checking/CheckRun.h"
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
@@ -26,6 +29,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
 #include "kit/testing/TestDriver.h"
+#include "prefs/Prefs.h"
 #include "tests/support/CheckRunReset.h"
 #include "tests/support/TempDictionary.h"
 
@@ -34,7 +38,7 @@ namespace {
 char sProgramName[] = "lexiquette";
 char* sArgv[] = {sProgramName, nullptr};
 
-class DictionaryChoiceTest : public ::testing::Test {
+class ProgramWindowsTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -57,6 +61,7 @@ protected:
 		BApplication::SetCommandLineArgs(0, nullptr);
 		SetDictProgramFolder(nullptr);
 		DictClose();
+		options = OptionFlags();
 	}
 
 	void StartProgram()
@@ -122,7 +127,7 @@ protected:
 	std::thread appThread;
 };
 
-TEST_F(DictionaryChoiceTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpened)
+TEST_F(ProgramWindowsTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpened)
 {
 	const std::string mine = home.PathOf("Mine.lxqd");
 	ASSERT_TRUE(BuildTestDictionary(mine, {"apple", "pear"}));
@@ -138,7 +143,7 @@ TEST_F(DictionaryChoiceTest, WithoutDictionariesTheFileChosenInThePromptPanelIsO
 	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
-TEST_F(DictionaryChoiceTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
+TEST_F(ProgramWindowsTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
 {
 	StartProgram();
 	BWindow* panel = PromptPanel();
@@ -150,7 +155,7 @@ TEST_F(DictionaryChoiceTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
 	EXPECT_FALSE(DictIsOpen());
 }
 
-TEST_F(DictionaryChoiceTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromElsewhere)
+TEST_F(ProgramWindowsTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromElsewhere)
 {
 	ASSERT_TRUE(BuildTestDictionary(program.PathOf("B.lxqd"), {"banana"}));
 	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
@@ -179,7 +184,7 @@ TEST_F(DictionaryChoiceTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFrom
 	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
-TEST_F(DictionaryChoiceTest, DictionaryDroppedOnTheDialogIsOpenedAndOtherFilesAreNot)
+TEST_F(ProgramWindowsTest, DictionaryDroppedOnTheDialogIsOpenedAndOtherFilesAreNot)
 {
 	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
 	const std::string dropped = home.PathOf("Dropped.lxqd");
@@ -205,6 +210,63 @@ TEST_F(DictionaryChoiceTest, DictionaryDroppedOnTheDialogIsOpenedAndOtherFilesAr
 	EXPECT_TRUE(DictionaryIs(dropped));
 	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "*Dropped.lxqd"}));
 	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
+// The settings as saved on disk, read through a handle of the test's own.
+OptionFlags SavedOptions()
+{
+	OptionFlags flags;
+	PrefApp* prefs = nullptr;
+	PrefSet* set = nullptr;
+	EXPECT_EQ(PREFInit("x-vnd.pellory-LXQE", &prefs), B_OK);
+	EXPECT_EQ(PREFLoadSet(prefs, "settings", true, &set), B_OK);
+	LoadSettingsFrom(set, &flags);
+	PREFDisposeSet(&set);
+	PREFShutdown(prefs);
+	return flags;
+}
+
+TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesNothing)
+{
+	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
+	StartProgram();
+	BWindow* window = driver.WaitForWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Preferences..."}));
+	BWindow* dialog = driver.WaitForWindow("Options");
+	ASSERT_NE(dialog, nullptr) << "the options dialog did not appear";
+	EXPECT_EQ(driver.ControlValue(driver.FindView(dialog, "CapPeriod")), 1);
+	EXPECT_EQ(driver.ControlValue(driver.FindView(dialog, "SpacePeriod")), 0);
+	EXPECT_EQ(driver.ViewText(driver.FindView(dialog, "QuitAfter")), "Quit after a Textport spellcheck.");
+	ASSERT_TRUE(driver.ClickView(dialog, "CapPeriod"));
+	ASSERT_TRUE(driver.ClickView(dialog, "SpacePeriod"));
+	ASSERT_TRUE(driver.ClickView(dialog, "QuitAfter"));
+	ASSERT_TRUE(driver.ClickView(dialog, "OKButton", TestDriver::kDoNotWait));
+	ASSERT_TRUE(driver.WaitUntilGone("Options"));
+	EXPECT_EQ(options.CheckPCap, 0);
+	EXPECT_EQ(options.CheckPSpace, 1);
+	EXPECT_EQ(options.optQuitAfterTP, 1);
+	OptionFlags saved = SavedOptions();
+	EXPECT_EQ(saved.CheckPCap, 0);
+	EXPECT_EQ(saved.CheckPSpace, 1);
+	EXPECT_EQ(saved.optQuitAfterTP, 1);
+	EXPECT_EQ(saved.CheckDup, 1);
+
+	// A new opening shows what was stored; Cancel stores and saves nothing.
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Preferences..."}));
+	dialog = driver.WaitForWindow("Options");
+	ASSERT_NE(dialog, nullptr) << "the options dialog did not appear again";
+	EXPECT_EQ(driver.ControlValue(driver.FindView(dialog, "CapPeriod")), 0);
+	ASSERT_TRUE(driver.ClickView(dialog, "HyphTwo"));
+	ASSERT_TRUE(driver.ClickView(dialog, "CapPeriod"));
+	ASSERT_TRUE(driver.ClickView(dialog, "CancelButton", TestDriver::kDoNotWait));
+	ASSERT_TRUE(driver.WaitUntilGone("Options"));
+	EXPECT_EQ(options.CheckHyph, 0);
+	EXPECT_EQ(options.CheckPCap, 0);
+	saved = SavedOptions();
+	EXPECT_EQ(saved.CheckHyph, 0);
+	EXPECT_EQ(saved.CheckPCap, 0);
 }
 
 } // namespace
