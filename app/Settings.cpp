@@ -40,16 +40,21 @@ void SaveSettingsTo(PrefSet* set, const OptionFlags& flags, const char* dictiona
 	PREFSaveSet(set);
 }
 
-std::string ConfiguredDictionaryName(PrefSet* set)
+std::string StoredText(PrefSet* set, const char* key)
 {
 	const void* data = nullptr;
 	ssize_t size = 0;
 	type_code type = 0;
-	if (PREFGetData(set, kDictionaryNameKey, &data, &size, &type) != B_OK || data == nullptr || size <= 0)
+	if (set == nullptr || PREFGetData(set, key, &data, &size, &type) != B_OK || data == nullptr || size <= 0)
 		return std::string();
 	// Up to the first 0, never past the item's end.
 	const char* text = static_cast<const char*>(data);
 	return std::string(text, strnlen(text, size_t(size)));
+}
+
+std::string ConfiguredDictionaryName(PrefSet* set)
+{
+	return StoredText(set, kDictionaryNameKey);
 }
 
 void LoadSettings()

@@ -27,6 +27,10 @@ void LoadSettingsFrom(PrefSet* set, OptionFlags* flags);
 // `dictionaryName` is not null, then saves the set to disk.
 void SaveSettingsTo(PrefSet* set, const OptionFlags& flags, const char* dictionaryName);
 
+// The text stored under `key` (up to its first 0), copied out; empty when
+// it is missing or unreadable.
+std::string StoredText(PrefSet* set, const char* key);
+
 // The stored "dictname", copied out; empty when it is missing or unreadable.
 // For the dictionary store's DictOpen mode 0.
 std::string ConfiguredDictionaryName(PrefSet* set);

@@ -37,6 +37,7 @@ install(FILES data/completion/lxq DESTINATION share/bash-completion/completions)
 install(FILES data/desktop/lexiquette.desktop DESTINATION share/applications)
 install(FILES data/desktop/io.github.lexiquette.Lexiquette.metainfo.xml DESTINATION share/metainfo)
 install(FILES README.md DESTINATION share/doc/lexiquette)
+install(FILES docs/help.html DESTINATION ${LXQ_PROGRAM_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lexiquette)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/DictionaryChooser.h"
+#include "app/InfoMenu.h"
 #include "app/LexiquetteApp.h"
 #include "app/MessageCodes.h"
 #include "app/PictureView.h"
@@ -156,11 +157,7 @@ void AskUserWindow::BuildMenus()
 	file->SetTargetForItems(this);
 	bar->AddItem(file);
 	bar->AddItem(new DictMenu(this));
-	// The Info menu holds what the program has of it.
-	auto* info = new BMenu("Info", B_ITEMS_IN_COLUMN);
-	info->AddItem(new BMenuItem("About Lexiquette...", new BMessage(B_ABOUT_REQUESTED)));
-	info->SetTargetForItems(be_app);
-	bar->AddItem(info);
+	bar->AddItem(new InfoMenu(this));
 	AddChild(bar);
 }
 
@@ -552,11 +549,7 @@ void AskUserWindow::HandleProblemType(BMessage* message)
 
 void AskUserWindow::HandleOpenURL(BMessage* message)
 {
-	const char* url = nullptr;
-	if (message->FindString("URL", &url) != B_OK || be_roster == nullptr)
-		return;
-	const char* args[] = {url};
-	be_roster->Launch(kBrowserSignature, 1, args);
+	OpenURLFromMessage(message);
 }
 
 void AskUserWindow::EnableDecisions()

@@ -4,14 +4,19 @@
 // program with its alert) and from the Dictionaries menu (its items, the
 // "Open Dictionary..." panel, a dictionary dropped on the dialog). The
 // options dialog: OK stores and saves its check boxes, Cancel changes nothing.
+// The Info menu: the help page opened in the browser.
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/InfoMenu.h"
 #include "app/LexiquetteApp.h"
 #include "app/Settings.h"
 #include "checking/OptionFlags.h"
@@ -267,6 +272,35 @@ TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesN
 	saved = SavedOptions();
 	EXPECT_EQ(saved.CheckHyph, 0);
 	EXPECT_EQ(saved.CheckPCap, 0);
+}
+
+TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBrowser)
+{
+	// The fake browser records its arguments whole (a rename) for the test to read.
+	const std::string record = home.PathOf("browser-argv");
+	const std::string browser = home.PathOf("browser");
+	{
+		std::ofstream script(browser);
+		script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << ".tmp' && mv '" << record << ".tmp' '"
+			   << record << "'\n";
+	}
+	ASSERT_EQ(chmod(browser.c_str(), 0755), 0);
+	setenv("BROWSER", browser.c_str(), 1);
+	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
+	StartProgram();
+	BWindow* window = driver.WaitForWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Info", "Help and Technical Support"}));
+	struct stat st;
+	bool launched = driver.WaitFor([&] { return stat(record.c_str(), &st) == 0; });
+	unsetenv("BROWSER");
+	ASSERT_TRUE(launched) << "the browser was not started";
+	std::ifstream in(record);
+	std::stringstream argv;
+	argv << in.rdbuf();
+	EXPECT_EQ(argv.str(), "1\n" + FileAddress(program.Path() + "/help.html") + "\n");
+	EXPECT_EQ(FileAddress("/opt/My Apps/help.html"), "file:///opt/My%20Apps/help.html");
 }
 
 } // namespace
