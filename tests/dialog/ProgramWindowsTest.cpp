@@ -35,6 +35,7 @@
 #include "kit/interface/Window.h"
 #include "kit/testing/TestDriver.h"
 #include "prefs/Prefs.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 #include "tests/support/CheckRunReset.h"
 #include "tests/support/TempDictionary.h"
 
@@ -79,24 +80,27 @@ protected:
 		});
 	}
 
-	// The panel with the title once it is shown, its prompt checked. The
-	// panel's window exists before the prompt is added to it; it is shown
-	// once complete.
-	BWindow* ShownPanel(const char* title)
+	BWindow* ShownWindow(const char* title)
 	{
-		BWindow* panel = driver.WaitForWindow(title);
-		if (panel == nullptr || !driver.WaitFor([&] { return driver.IsShown(panel); }))
+		BWindow* window = driver.WaitForWindow(title);
+		if (window == nullptr || !driver.WaitFor([&] { return driver.IsShown(window); }))
 			return nullptr;
-		BView* prompt = driver.FindView(panel, "PromptString");
+		return window;
+	}
+
+	// The panel the program asks with, its prompt checked.
+	BWindow* PromptPanel()
+	{
+		// The panel's window exists before its prompt is added and its folder
+		// listed: it is ready once shown.
+		BWindow* panel = ShownWindow("Open");
+		BView* prompt = panel != nullptr ? driver.FindView(panel, "PromptString") : nullptr;
 		EXPECT_NE(prompt, nullptr);
 		if (prompt != nullptr) {
 			EXPECT_EQ(driver.ViewText(prompt), "Please locate and open a dictionary");
 		}
 		return panel;
 	}
-
-	// The panel the program asks with at start-up.
-	BWindow* PromptPanel() { return ShownPanel("Open"); }
 
 	// The Dictionaries menu's items after the separator: label, and '*' for the marked one.
 	std::vector<std::string> DictionaryItems(BWindow* window)
@@ -141,9 +145,8 @@ TEST_F(ProgramWindowsTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpe
 	BWindow* panel = PromptPanel();
 	ASSERT_NE(panel, nullptr) << "the program did not ask for a dictionary";
 	ASSERT_TRUE(driver.Type(panel, "Mine"));
-	// The chosen file ends the panel: its window is gone, nothing to wait on.
-	ASSERT_TRUE(driver.Key(panel, B_ENTER, 0, TestDriver::kDoNotWait));
-	ASSERT_NE(driver.WaitForWindow("Lexiquette"), nullptr) << "the spelling dialog did not appear";
+	ASSERT_TRUE(driver.Key(panel, B_ENTER, 0, TestDriver::kDoNotWait)); // the panel goes with its answer
+	ASSERT_NE(ShownWindow("Lexiquette"), nullptr) << "the spelling dialog did not appear";
 	EXPECT_EQ(std::string(GetLexiquetteApp()->GetDictionaryName()), mine);
 	EXPECT_TRUE(CapturedAlerts().empty());
 }
@@ -167,15 +170,18 @@ TEST_F(ProgramWindowsTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromEl
 	const std::string elsewhere = home.PathOf("Mine.lxqd");
 	ASSERT_TRUE(BuildTestDictionary(elsewhere, {"pear"}));
 	StartProgram();
-	BWindow* window = driver.WaitForWindow("Lexiquette");
+	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 	ASSERT_TRUE(driver.Sync(window));
 	EXPECT_TRUE(DictionaryIs(program.PathOf("A.lxqd")));
 	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"*A.lxqd", "B.lxqd"}));
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Dictionaries", "Open Dictionary..."}));
-	BWindow* panel = ShownPanel("Open Dictionary");
+	BWindow* panel = ShownWindow("Open Dictionary");
 	ASSERT_NE(panel, nullptr) << "the Open Dictionary panel did not appear";
+	BView* prompt = driver.FindView(panel, "PromptString");
+	ASSERT_NE(prompt, nullptr);
+	EXPECT_EQ(driver.ViewText(prompt), "Please locate and open a dictionary");
 	ASSERT_TRUE(driver.Type(panel, "Mine"));
 	ASSERT_TRUE(driver.Key(panel, B_ENTER));
 	EXPECT_TRUE(DictionaryIs(elsewhere));
@@ -200,7 +206,7 @@ TEST_F(ProgramWindowsTest, DictionaryDroppedOnTheDialogIsOpenedAndOtherFilesAreN
 	fputs("not a dictionary\n", file);
 	fclose(file);
 	StartProgram();
-	BWindow* window = driver.WaitForWindow("Lexiquette");
+	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 	ASSERT_TRUE(driver.Sync(window));
 
@@ -235,15 +241,17 @@ TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesN
 {
 	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
 	StartProgram();
-	BWindow* window = driver.WaitForWindow("Lexiquette");
+	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Preferences..."}));
-	BWindow* dialog = driver.WaitForWindow("Options");
+	BWindow* dialog = ShownWindow("Options");
 	ASSERT_NE(dialog, nullptr) << "the options dialog did not appear";
 	EXPECT_EQ(driver.ControlValue(driver.FindView(dialog, "CapPeriod")), 1);
 	EXPECT_EQ(driver.ControlValue(driver.FindView(dialog, "SpacePeriod")), 0);
 	EXPECT_EQ(driver.ViewText(driver.FindView(dialog, "QuitAfter")), "Quit after a Textport spellcheck.");
+	// The picture of the options dialog in docs/ (scripts/screenshot.sh).
+	EXPECT_EQ(driver.WritePNG(dialog, BuildFolderPath("options-dialog.png").c_str()), B_OK);
 	ASSERT_TRUE(driver.ClickView(dialog, "CapPeriod"));
 	ASSERT_TRUE(driver.ClickView(dialog, "SpacePeriod"));
 	ASSERT_TRUE(driver.ClickView(dialog, "QuitAfter"));
@@ -260,7 +268,7 @@ TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesN
 
 	// A new opening shows what was stored; Cancel stores and saves nothing.
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Preferences..."}));
-	dialog = driver.WaitForWindow("Options");
+	dialog = ShownWindow("Options");
 	ASSERT_NE(dialog, nullptr) << "the options dialog did not appear again";
 	EXPECT_EQ(driver.ControlValue(driver.FindView(dialog, "CapPeriod")), 0);
 	ASSERT_TRUE(driver.ClickView(dialog, "HyphTwo"));
@@ -288,7 +296,7 @@ TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBr
 	setenv("BROWSER", browser.c_str(), 1);
 	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
 	StartProgram();
-	BWindow* window = driver.WaitForWindow("Lexiquette");
+	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Info", "Help and Technical Support"}));
