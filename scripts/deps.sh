@@ -16,8 +16,9 @@ test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox neovim desktop
   libxml2-utils inotify-tools dpkg-dev)
 # clang's sanitizer and libFuzzer runtimes for the fuzz build.
 ci_pkgs=(clang libclang-rt-14-dev)
-# Google Benchmark for bench/.
-bench_pkgs=(libbenchmark-dev codespell time)
+# Google Benchmark for bench/; Python, time and aspell and hunspell with their American dictionaries for
+# bench/suggest_quality, which sets our suggestions beside theirs.
+bench_pkgs=(libbenchmark-dev codespell time python3 aspell aspell-en hunspell hunspell-en-us)
 
 case "${1:-run}" in
   run) want=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;
