@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <mutex>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #if defined(__has_feature)
@@ -34,6 +35,14 @@ PangoContext* sContext = nullptr; // guarded by sTextLock
 PangoContext* Context()
 {
 	if (sContext == nullptr) {
+		// fontconfig's configuration is loaded here, on this thread, before
+		// pango has a font map. Pango loads it on a thread of its own when
+		// it finds none, while its matching threads and cairo load and use
+		// the current one on theirs: two configurations loaded at once, and
+		// the one that loses is freed under the threads that read its
+		// patterns. Loaded first, there is one, and pango's load returns at
+		// once.
+		FcInit();
 		PangoFontMap* map = pango_cairo_font_map_new();
 		pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
 		sContext = pango_font_map_create_context(map);
