@@ -32,10 +32,10 @@ const char* PathOfItem(BMenuItem* item)
 	return path;
 }
 
-const char* OpenDictionaryName()
+std::string OpenDictionaryName()
 {
 	LexiquetteApp* app = GetLexiquetteApp();
-	return app != nullptr && app->GetDictionaryName() != nullptr ? app->GetDictionaryName() : "";
+	return app != nullptr ? app->GetDictionaryName() : std::string();
 }
 
 } // namespace
@@ -174,7 +174,7 @@ void DictMenu::AddDictionaryItem(const char* path)
 	BMessage* message = new BMessage(MSG_OPEN_DICTIONARY);
 	message->AddString("path", path);
 	BMenuItem* item = new BMenuItem(LastComponent(path), message);
-	item->SetMarked(strcmp(path, OpenDictionaryName()) == 0);
+	item->SetMarked(OpenDictionaryName() == path);
 	AddItem(item);
 	if (fHandler != nullptr)
 		item->SetTarget(fHandler);

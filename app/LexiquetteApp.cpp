@@ -382,6 +382,12 @@ int16 LexiquetteApp::GetRunState()
 	return runState;
 }
 
+std::string LexiquetteApp::GetDictionaryName() const
+{
+	BAutolock storeLock(DictStoreLock);
+	return dictionaryName != nullptr ? dictionaryName : "";
+}
+
 void LexiquetteApp::SetDictionaryName(const char* name)
 {
 	delete[] dictionaryName;

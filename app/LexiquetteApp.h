@@ -67,7 +67,10 @@ public:
 	// Each keeps its own copy of the text; null clears it.
 	void SetDictionaryName(const char* name);
 	void SetDocumentPath(const char* path);
-	const char* GetDictionaryName() const { return dictionaryName; }
+	// A copy of the open dictionary's name ("" when none). The store sets the
+	// name while it opens a dictionary, under DictStoreLock, so the copy is
+	// taken under that lock too.
+	std::string GetDictionaryName() const;
 	const char* GetDocumentPath() const { return documentPath; }
 
 	int32 InitStatus() const { return initStatus; }

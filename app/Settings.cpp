@@ -65,8 +65,10 @@ void LoadSettings()
 
 void SaveSettings()
 {
-	if (LexiquetteApp* app = GetLexiquetteApp())
-		SaveSettingsTo(app->SettingsHandle(), options, app->GetDictionaryName());
+	if (LexiquetteApp* app = GetLexiquetteApp()) {
+		const std::string name = app->GetDictionaryName();
+		SaveSettingsTo(app->SettingsHandle(), options, name.empty() ? nullptr : name.c_str());
+	}
 }
 
 void LoadOrSaveSettings(int16 mode)

@@ -122,7 +122,7 @@ protected:
 		LexiquetteApp* app = GetLexiquetteApp();
 		return driver.WaitFor([&] {
 			BAutolock lock(DictStoreLock);
-			return app->GetDictionaryName() != nullptr && path == app->GetDictionaryName();
+			return path == app->GetDictionaryName();
 		});
 	}
 
@@ -147,7 +147,7 @@ TEST_F(ProgramWindowsTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpe
 	ASSERT_TRUE(driver.Type(panel, "Mine"));
 	ASSERT_TRUE(driver.Key(panel, B_ENTER, 0, TestDriver::kDoNotWait)); // the panel goes with its answer
 	ASSERT_NE(ShownWindow("Lexiquette"), nullptr) << "the spelling dialog did not appear";
-	EXPECT_EQ(std::string(GetLexiquetteApp()->GetDictionaryName()), mine);
+	EXPECT_EQ(GetLexiquetteApp()->GetDictionaryName(), mine);
 	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
