@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "app/LexiquetteApp.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
+#include "kit/interface/display/DisplayBackend.h"
 
 namespace {
 
@@ -72,6 +74,13 @@ int main(int argc, char** argv)
 			return 1;
 		case HANDOVER_NONE_RUNNING:
 			break;
+	}
+	// Without a display there is no dialog to answer: say so and end rather
+	// than run on with nothing shown, holding the dictionary open.
+	std::string displayError;
+	if (DisplayBackend::Open(&displayError) == nullptr) {
+		fprintf(stderr, "lexiquette: %s\n", displayError.c_str());
+		return 1;
 	}
 
 	const sigset_t signals = TerminationSignals();

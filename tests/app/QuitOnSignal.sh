@@ -12,7 +12,7 @@ for signal in TERM INT HUP; do
   rm -rf "$home/config"
   # A roster of its own: a Lexiquette running elsewhere would take the launch.
   mkdir -p -m 700 "$home/run"
-  HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run "$program" &
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run KIT_DISPLAY=offscreen "$program" &
   pid=$!
   # The program has made its settings folder once it takes the signals.
   for _ in $(seq 1 100); do

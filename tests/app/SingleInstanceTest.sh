@@ -3,7 +3,8 @@
 # starts the program; later launches (--check-clipboard, a file) hand their
 # request to it, are answered and end, and leave no second one running; a
 # launch for another display starts one of its own.
-# --help, --version and wrong arguments answer at once.
+# --help, --version and wrong arguments answer at once; with no display a
+# launch says so and ends.
 # Usage: SingleInstanceTest.sh LEXIQUETTE
 set -euo pipefail
 program=$1
@@ -28,6 +29,11 @@ status=0
 status=0
 "$program" "$dir/missing.txt" 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "a missing file gives $status"
+# With no display to show the dialog on, a launch says so and ends.
+status=0
+err=$(KIT_DISPLAY= timeout 30 "$program" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "a launch without a display gives $status"
+[[ $err == *"DISPLAY is not set"* ]] || fail "a launch without a display says: $err"
 
 roster=$XDG_RUNTIME_DIR/lexiquette-kit
 mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$roster"
