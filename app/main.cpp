@@ -75,16 +75,18 @@ int main(int argc, char** argv)
 		case HANDOVER_NONE_RUNNING:
 			break;
 	}
+
+	const sigset_t signals = TerminationSignals();
+	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
 	// Without a display there is no dialog to answer: say so and end rather
 	// than run on with nothing shown, holding the dictionary open.
+	// Opened once the signals are blocked: the display's threads inherit the mask.
 	std::string displayError;
 	if (DisplayBackend::Open(&displayError) == nullptr) {
 		fprintf(stderr, "lexiquette: %s\n", displayError.c_str());
 		return 1;
 	}
-
-	const sigset_t signals = TerminationSignals();
-	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
 	LexiquetteApp* app = nullptr;
 	try {
