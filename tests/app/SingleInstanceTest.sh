@@ -20,6 +20,10 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data KIT_DISPLAY=offscreen
 unset DISPLAY
+# The roster lives in the runtime folder only when that folder exists and is
+# private; otherwise every launch here would look in the user's shared roster
+# and could meet a Lexiquette another test started.
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 "$program" --help | grep -q -- --check-clipboard || fail "--help"
 [ "$("$program" --version)" = "Lexiquette 1.0.0" ] || fail "--version: $("$program" --version)"
