@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -270,6 +272,14 @@ void X11Clipboard::State::Wake()
 
 void X11Clipboard::State::Run()
 {
+	// All the clipboard's traffic with the X server goes through this thread.
+	// The server may go away at any moment (it quits, or the session ends);
+	// a write to its closed socket must then fail here like any other lost
+	// connection, not end the whole program with SIGPIPE.
+	sigset_t pipe;
+	sigemptyset(&pipe);
+	sigaddset(&pipe, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 	for (;;) {
 		std::deque<std::shared_ptr<Request>> work;
 		{
