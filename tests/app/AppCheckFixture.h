@@ -1,10 +1,11 @@
 #pragma once
 
 // Set-up shared by the tests that check a text through the application's own
-// run: the application object with private settings and data folders, a
-// small dictionary, and a show hook that answers each presented problem
-// (a question found in `replacements` is replaced by its entry, any other is
-// skipped) and records the questions. The run is stepped by calling the
+// run: the program in a place of its own (ProgramFixture) with a small
+// dictionary, the application object made on the test's thread, and a show
+// hook that answers each presented problem (a question found in
+// `replacements` is replaced by its entry, any other is skipped) and records
+// the questions. The run is stepped by calling the
 // application's Pulse on the test's thread, as its loop would.
 
 #include <cstdlib>
@@ -23,23 +24,15 @@
 #include "dictionary/DictStore.h"
 #include "kit/app/Application.h"
 #include "kit/support/Autolock.h"
-#include "tests/support/CheckRunReset.h"
-#include "tests/support/TempDictionary.h"
+#include "tests/support/ProgramFixture.h"
 
-class AppCheckTest : public ::testing::Test {
+class AppCheckTest : public ProgramFixture {
 protected:
 	void SetUp() override
 	{
-		ASSERT_FALSE(homeFolder.Path().empty());
-		setenv("XDG_CONFIG_HOME", homeFolder.PathOf("config").c_str(), 1);
-		setenv("XDG_DATA_HOME", homeFolder.PathOf("data").c_str(), 1);
-		ASSERT_TRUE(BuildTestDictionary(homeFolder.PathOf("Test.lxqd"),
-			{"a", "cat", "dog", "end", "ok", "sat", "some", "the", "words"}));
-		SetDictProgramFolder(homeFolder.Path().c_str());
-		ResetCheckRunFlags();
-		BApplication::SetCommandLineArgs(1, sArgv);
-		app = new LexiquetteApp(kAppSignature);
-		ASSERT_EQ(app->InitStatus(), 0);
+		ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+		ASSERT_TRUE(BuildProgramDictionary({"a", "cat", "dog", "end", "ok", "sat", "some", "the", "words"}));
+		ASSERT_NO_FATAL_FAILURE(MakeApp());
 		replacements.clear();
 		questions.clear();
 		onQuestion = nullptr;
@@ -51,19 +44,13 @@ protected:
 	{
 		SetProblemShowHook(previousHook);
 		sCurrent = nullptr;
-		delete app;
-		BApplication::SetCommandLineArgs(0, nullptr);
-		options = OptionFlags();
-		DictClose();
-		SetDictProgramFolder(nullptr);
-		unsetenv("XDG_CONFIG_HOME");
-		unsetenv("XDG_DATA_HOME");
+		ProgramFixture::TearDown();
 	}
 
 	// Opens the test dictionary, as the program does when it starts.
 	void OpenDictionary()
 	{
-		ASSERT_TRUE(OpenTestDictionary(homeFolder.PathOf("Test.lxqd"), DICT_READ_ONLY));
+		ASSERT_TRUE(OpenTestDictionary(ProgramDictionary(), DICT_READ_ONLY));
 	}
 
 	// Steps the run until it is back at rest; false when it is not within
@@ -85,9 +72,6 @@ protected:
 		return count;
 	}
 
-	TempFolder homeFolder{"lxq-home"};
-	AlertCapture alerts;
-	LexiquetteApp* app = nullptr;
 	std::map<std::string, std::string> replacements;
 	std::vector<std::string> questions;
 	// Called with each question before it is answered.
@@ -106,8 +90,6 @@ private:
 		checkRun.waitingForUser = 0;
 	}
 
-	static inline char sProgramName[] = "lexiquette";
-	static inline char* sArgv[] = {sProgramName, nullptr};
 	static inline AppCheckTest* sCurrent = nullptr;
 	problem_show_hook previousHook = nullptr;
 };

@@ -36,48 +36,17 @@
 #include "kit/testing/TestDriver.h"
 #include "prefs/Prefs.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
-#include "tests/support/CheckRunReset.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDictionary.h"
 
 namespace {
 
-char sProgramName[] = "lexiquette";
-char* sArgv[] = {sProgramName, nullptr};
-
-class ProgramWindowsTest : public ::testing::Test {
+class ProgramWindowsTest : public ProgramFixture {
 protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(TestDriver::IsOffscreen());
-		ASSERT_FALSE(home.Path().empty());
-		setenv("HOME", home.Path().c_str(), 1);
-		setenv("XDG_CONFIG_HOME", home.PathOf("config").c_str(), 1);
-		setenv("XDG_DATA_HOME", home.PathOf("data").c_str(), 1);
-		SetDictProgramFolder(program.Path().c_str());
-		ResetCheckRunFlags();
-		BApplication::SetCommandLineArgs(1, sArgv);
-	}
-
-	void TearDown() override
-	{
-		if (appThread.joinable()) {
-			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-			appThread.join();
-		}
-		BApplication::SetCommandLineArgs(0, nullptr);
-		SetDictProgramFolder(nullptr);
-		DictClose();
-		options = OptionFlags();
-	}
-
-	void StartProgram()
-	{
-		appThread = std::thread([] {
-			LexiquetteApp* app = new LexiquetteApp(kAppSignature);
-			if (app->InitStatus() == 0)
-				app->Run();
-			delete app;
-		});
+		ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
 	}
 
 	BWindow* ShownWindow(const char* title)
@@ -126,21 +95,14 @@ protected:
 		});
 	}
 
-	TempFolder home{"lxq-choice"};
-	TempFolder program{"lxq-program"};
-	// Alerts are captured, not shown: the routing to alert windows is put
-	// in place first, so that the first window made cannot replace the capture.
-	bool routed = (InstallAlertRouting(), true);
-	AlertCapture alerts;
 	TestDriver driver;
-	std::thread appThread;
 };
 
 TEST_F(ProgramWindowsTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpened)
 {
-	const std::string mine = home.PathOf("Mine.lxqd");
+	const std::string mine = homeFolder.PathOf("Mine.lxqd");
 	ASSERT_TRUE(BuildTestDictionary(mine, {"apple", "pear"}));
-	ASSERT_TRUE(BuildTestDictionary(home.PathOf("Other.lxqd"), {"plum"}));
+	ASSERT_TRUE(BuildTestDictionary(homeFolder.PathOf("Other.lxqd"), {"plum"}));
 	StartProgram();
 	BWindow* panel = PromptPanel();
 	ASSERT_NE(panel, nullptr) << "the program did not ask for a dictionary";
@@ -165,15 +127,15 @@ TEST_F(ProgramWindowsTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
 
 TEST_F(ProgramWindowsTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromElsewhere)
 {
-	ASSERT_TRUE(BuildTestDictionary(program.PathOf("B.lxqd"), {"banana"}));
-	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
-	const std::string elsewhere = home.PathOf("Mine.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("B.lxqd"), {"banana"}));
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("A.lxqd"), {"apple"}));
+	const std::string elsewhere = homeFolder.PathOf("Mine.lxqd");
 	ASSERT_TRUE(BuildTestDictionary(elsewhere, {"pear"}));
 	StartProgram();
 	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 	ASSERT_TRUE(driver.Sync(window));
-	EXPECT_TRUE(DictionaryIs(program.PathOf("A.lxqd")));
+	EXPECT_TRUE(DictionaryIs(programFolder.PathOf("A.lxqd")));
 	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"*A.lxqd", "B.lxqd"}));
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Dictionaries", "Open Dictionary..."}));
@@ -189,7 +151,7 @@ TEST_F(ProgramWindowsTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromEl
 	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "B.lxqd", "*Mine.lxqd"}));
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Dictionaries", "B.lxqd"}));
-	EXPECT_TRUE(DictionaryIs(program.PathOf("B.lxqd")));
+	EXPECT_TRUE(DictionaryIs(programFolder.PathOf("B.lxqd")));
 	ASSERT_TRUE(driver.Sync(window));
 	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "*B.lxqd", "Mine.lxqd"}));
 	EXPECT_TRUE(CapturedAlerts().empty());
@@ -197,10 +159,10 @@ TEST_F(ProgramWindowsTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromEl
 
 TEST_F(ProgramWindowsTest, DictionaryDroppedOnTheDialogIsOpenedAndOtherFilesAreNot)
 {
-	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
-	const std::string dropped = home.PathOf("Dropped.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("A.lxqd"), {"apple"}));
+	const std::string dropped = homeFolder.PathOf("Dropped.lxqd");
 	ASSERT_TRUE(BuildTestDictionary(dropped, {"pear"}));
-	const std::string text = home.PathOf("Notes.lxqd"); // a dictionary's name, not its contents
+	const std::string text = homeFolder.PathOf("Notes.lxqd"); // a dictionary's name, not its contents
 	FILE* file = fopen(text.c_str(), "w");
 	ASSERT_NE(file, nullptr);
 	fputs("not a dictionary\n", file);
@@ -239,7 +201,7 @@ OptionFlags SavedOptions()
 
 TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesNothing)
 {
-	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("A.lxqd"), {"apple"}));
 	StartProgram();
 	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
@@ -285,8 +247,8 @@ TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesN
 TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBrowser)
 {
 	// The fake browser records its arguments whole (a rename) for the test to read.
-	const std::string record = home.PathOf("browser-argv");
-	const std::string browser = home.PathOf("browser");
+	const std::string record = homeFolder.PathOf("browser-argv");
+	const std::string browser = homeFolder.PathOf("browser");
 	{
 		std::ofstream script(browser);
 		script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << ".tmp' && mv '" << record << ".tmp' '"
@@ -294,7 +256,7 @@ TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBr
 	}
 	ASSERT_EQ(chmod(browser.c_str(), 0755), 0);
 	setenv("BROWSER", browser.c_str(), 1);
-	ASSERT_TRUE(BuildTestDictionary(program.PathOf("A.lxqd"), {"apple"}));
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("A.lxqd"), {"apple"}));
 	StartProgram();
 	BWindow* window = ShownWindow("Lexiquette");
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
@@ -307,7 +269,7 @@ TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBr
 	std::ifstream in(record);
 	std::stringstream argv;
 	argv << in.rdbuf();
-	EXPECT_EQ(argv.str(), "1\n" + FileAddress(program.Path() + "/help.html") + "\n");
+	EXPECT_EQ(argv.str(), "1\n" + FileAddress(programFolder.Path() + "/help.html") + "\n");
 	EXPECT_EQ(FileAddress("/opt/My Apps/help.html"), "file:///opt/My%20Apps/help.html");
 }
 

@@ -32,14 +32,11 @@
 #include "kit/support/Autolock.h"
 #include "kit/testing/TestDriver.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
-#include "tests/support/CheckRunReset.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDictionary.h"
 #include "tests/textport/ScriptedTextClient.h"
 
 namespace {
-
-char sProgramName[] = "lexiquette";
-char* sArgv[] = {sProgramName, nullptr};
 
 const std::vector<std::string> kWords = {"a", "an", "and", "apple", "cr\x8Fme", "brown", "cat", "dog", "end", "fur", "is",
 	"lazy", "mat", "ok", "on", "or", "rest", "sat", "the", "then", "with"};
@@ -76,44 +73,19 @@ bool InDictionary(const char* word)
 	return DictLookup(word, pos);
 }
 
-class SpellingDialogTest : public ::testing::Test {
+class SpellingDialogTest : public ProgramFixture {
 protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(TestDriver::IsOffscreen());
-		ASSERT_FALSE(home.Path().empty());
-		setenv("HOME", home.Path().c_str(), 1);
-		setenv("XDG_CONFIG_HOME", home.PathOf("config").c_str(), 1);
-		setenv("XDG_DATA_HOME", home.PathOf("data").c_str(), 1);
-		setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-		ASSERT_TRUE(BuildTestDictionary(home.PathOf("Test.lxqd"), kWords));
-		SetDictProgramFolder(home.Path().c_str());
-		ResetCheckRunFlags();
+		ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+		ASSERT_TRUE(BuildProgramDictionary(kWords));
 		checkRun.runFinishedOnce = 0;
 		PutOnClipboard("");
-		BApplication::SetCommandLineArgs(1, sArgv);
-		// The application is made, runs and goes on a thread of its own.
-		appThread = std::thread([] {
-			LexiquetteApp* app = new LexiquetteApp(kAppSignature);
-			if (app->InitStatus() == 0)
-				app->Run();
-			delete app;
-		});
+		StartProgram();
 		window = dynamic_cast<AskUserWindow*>(driver.WaitForWindow("Lexiquette"));
 		ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 		ASSERT_TRUE(driver.Sync(window));
-	}
-
-	void TearDown() override
-	{
-		if (appThread.joinable()) {
-			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-			appThread.join();
-		}
-		BApplication::SetCommandLineArgs(0, nullptr);
-		options = OptionFlags();
-		SetDictProgramFolder(nullptr);
-		unsetenv("XDG_RUNTIME_DIR");
 	}
 
 	BView* View(const char* name) { return driver.FindView(window, name); }
@@ -185,10 +157,7 @@ protected:
 		ASSERT_TRUE(driver.ClickView(window, "ReplaceButton"));
 	}
 
-	TempFolder home{"lxq-dialog"};
-	AlertCapture alerts;
 	TestDriver driver;
-	std::thread appThread;
 	AskUserWindow* window = nullptr;
 };
 
@@ -372,7 +341,7 @@ TEST_F(SpellingDialogTest, TwoSpacesWantedIsReplacedByTheMarkAndTwoSpacesWhateve
 
 TEST_F(SpellingDialogTest, TextFileChosenInTheOpenPanelIsCheckedAndWrittenBack)
 {
-	const std::string path = home.PathOf("letter.txt");
+	const std::string path = homeFolder.PathOf("letter.txt");
 	FILE* file = fopen(path.c_str(), "w");
 	ASSERT_NE(file, nullptr);
 	fputs("Teh cat sat on teh mat.\n", file);

@@ -27,6 +27,7 @@
 #include "dictionary/DictStore.h"
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/RunWithinBound.h"
 #include "tests/support/SpawnWithOutput.h"
 #include "tests/support/TempDictionary.h"
@@ -35,9 +36,6 @@
 #include "textport/TextportSession.h"
 
 namespace {
-
-char sProgramName[] = "lexiquette";
-char* sArgv[] = {sProgramName, nullptr};
 
 // What the presenter does with each problem: a word found in sReplacements
 // is replaced by its entry, any other skipped; while the client takes
@@ -80,26 +78,14 @@ filter_result QuitWhenTheRunRests(BMessage*, BHandler**, BMessageFilter*)
 	return B_DISPATCH_MESSAGE;
 }
 
-class TextportSessionTest : public ::testing::Test {
+class TextportSessionTest : public ProgramFixture {
 protected:
 	void SetUp() override
 	{
-		ASSERT_FALSE(folder.Path().empty());
-		setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
-		setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
-		ASSERT_TRUE(BuildTestDictionary(folder.PathOf("Test.lxqd"),
+		ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+		ASSERT_TRUE(BuildProgramDictionary(
 			{"a", "au", "cat", "end", "lait", "mat", "on", "sat", "subject", "the", "word"}));
-		ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
-		setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-		SetDictProgramFolder(folder.Path().c_str());
-		checkRun.source = DocSource(0);
-		checkRun.stopRequested = 0;
-		checkRun.waitingForUser = 0;
-		checkRun.documentFinished = 0;
-		checkRun.documentModified = 0;
-		BApplication::SetCommandLineArgs(1, sArgv);
-		app = new LexiquetteApp(kAppSignature);
-		ASSERT_EQ(app->InitStatus(), 0);
+		ASSERT_NO_FATAL_FAILURE(MakeApp());
 		sReplacements.clear();
 		sQuestions.clear();
 		sOnFirstProblem = nullptr;
@@ -112,14 +98,7 @@ protected:
 		SetTextportReplyBound(kTextportReplyBound);
 		if (client != nullptr && client->Lock())
 			client->Quit();
-		delete app;
-		BApplication::SetCommandLineArgs(0, nullptr);
-		options = OptionFlags();
-		DictClose();
-		SetDictProgramFolder(nullptr);
-		unsetenv("XDG_CONFIG_HOME");
-		unsetenv("XDG_DATA_HOME");
-		unsetenv("XDG_RUNTIME_DIR");
+		ProgramFixture::TearDown();
 	}
 
 	void StartClient(const std::vector<std::string>& texts,
@@ -167,10 +146,6 @@ protected:
 		return found;
 	}
 
-	TempFolder folder{"lxq-textport"};
-	TempFolder runtime{"lxq-tp-roster"};
-	AlertCapture alerts;
-	LexiquetteApp* app = nullptr;
 	problem_show_hook previousHook = nullptr;
 	ScriptedTextClient* client = nullptr;
 	std::vector<BMessenger> targets;
