@@ -65,13 +65,18 @@ bool IsValidUtf8(std::string_view text)
 } // namespace
 
 TextBoundary::TextBoundary(std::string source)
+	: TextBoundary(std::move(source), SOURCE_UTF8)
+{
+}
+
+TextBoundary::TextBoundary(std::string source, SourceEncoding encoding)
 	: fSource(std::move(source))
 {
 	if (fSource.size() >= size_t(UINT32_MAX))
 		throw std::bad_alloc();
 	fEngine.reserve(fSource.size());
 	fStarts.reserve(fSource.size() + 1);
-	if (IsValidUtf8(fSource)) {
+	if (encoding == SOURCE_UTF8 && IsValidUtf8(fSource)) {
 		fEncoding = SOURCE_UTF8;
 		const bool marked = fSource.starts_with(kByteOrderMark);
 		ReadUtf8(marked ? kByteOrderMark.size() : 0);

@@ -50,6 +50,10 @@ public:
 	};
 
 	explicit TextBoundary(std::string source);
+	// A source read as `encoding`: SOURCE_MAC_ROMAN takes it byte for byte
+	// even where it is valid UTF-8 (a source that was not, changed by
+	// Rebuild, stays what it was); SOURCE_UTF8 is the constructor above.
+	TextBoundary(std::string source, SourceEncoding encoding);
 
 	SourceEncoding Encoding() const { return fEncoding; }
 	const std::string& Source() const { return fSource; }

@@ -236,20 +236,23 @@ int32 TextportSession::ClientDistance(int32 engineDistance) const
 	return sourceLength - int32(fetched->SourceOffset(size_t(offset)));
 }
 
-std::string TextportSession::ClientText(const char* replacement, int32 start, int32 length) const
+bool TextportSession::ClientText(const char* replacement, int32 start, int32 length, std::string* text,
+	std::string* whole) const
 {
-	if (fetched == nullptr)
-		return replacement;
-	std::string rebuilt;
+	if (fetched == nullptr) {
+		*text = replacement;
+		return true;
+	}
 	TextBoundary::Edit edit;
 	edit.start = size_t(start);
 	edit.length = size_t(length);
 	edit.text = replacement;
-	if (!fetched->Rebuild({edit}, &rebuilt))
-		return std::string();
+	if (!fetched->Rebuild({edit}, whole))
+		return false;
 	const size_t before = fetched->SourceOffset(size_t(start));
 	const size_t after = fetched->Source().size() - fetched->SourceOffset(size_t(start + length));
-	return rebuilt.substr(before, rebuilt.size() - before - after);
+	*text = whole->substr(before, whole->size() - before - after);
+	return true;
 }
 
 void TextportSession::ReplaceInClient(const char* replacement, const char* wordStart, int32 oldLength)
@@ -258,11 +261,16 @@ void TextportSession::ReplaceInClient(const char* replacement, const char* wordS
 		return;
 	// Engine distances from the end of the block text, then the client's.
 	const int32 off = int32(wordStart - currentBlockText);
+	if (off < 0 || oldLength < 0 || oldLength > currentBlockLength - off)
+		return;
 	const int32 engineA = currentBlockLength - off;
 	const int32 engineB = engineA - oldLength;
 	const int32 a = ClientDistance(engineA);
 	const int32 b = ClientDistance(engineB);
-	const std::string clientText = ClientText(replacement, fetchedEngineLength - engineA, oldLength);
+	std::string clientText;
+	std::string clientWhole;
+	if (!ClientText(replacement, fetchedEngineLength - engineA, oldLength, &clientText, &clientWhole))
+		return; // nothing is sent that could lose the client's text
 
 	if (!clientGone) {
 		BMessage deleteRequest = RangeRequest(B_SET_PROPERTY, "Text", a, a - b);
@@ -276,26 +284,33 @@ void TextportSession::ReplaceInClient(const char* replacement, const char* wordS
 		BMessage reply;
 		Request(&insertRequest, &reply);
 	}
-	SpliceText(replacement, engineA, engineB);
+	// The map to the client's bytes follows the local copy, so that a later
+	// word before, inside or across this replacement maps to where it now
+	// lies in the client; words after it keep their distances either way.
+	if (SpliceText(replacement, engineA, engineB) && fetched != nullptr) {
+		fetched = std::make_unique<TextBoundary>(std::move(clientWhole), fetched->Encoding());
+		fetchedEngineLength = int32(fetched->Engine().size());
+	}
 }
 
-void TextportSession::SpliceText(const char* replacement, int32 a, int32 b)
+bool TextportSession::SpliceText(const char* replacement, int32 a, int32 b)
 {
 	const int32 length = int32(strlen(currentBlockText));
 	const int32 replacementLength = int32(strlen(replacement));
 	if (a < b || a > length || b < 0)
-		return;
+		return false;
 	const int32 newSize = length + replacementLength - (a - b) + 1;
 	char* text = nullptr;
 	int32 capacity = 0;
 	if (!GrowBlock(text, capacity, newSize))
-		return; // the client is changed; the local copy stays as it was
+		return false; // the client is changed; the local copy stays as it was
 	memcpy(text, currentBlockText, size_t(length - a));
 	memcpy(text + length - a, replacement, size_t(replacementLength));
 	memcpy(text + length - a + replacementLength, currentBlockText + length - b, size_t(b) + 1);
 	FreeBlock(currentBlockText);
 	currentBlockText = text;
 	currentBlockLength = newSize - 1;
+	return true;
 }
 
 void TextportSession::HighlightInClient(const char* start, const char* end, const char* text)

@@ -9,9 +9,10 @@
 // Positions sent to the client are distances from the end of its text, in
 // the client's own bytes (UTF-8, or the bytes of a text that is not), with
 // 32-bit arithmetic: the engine text the run sees (Mac Roman) maps back to
-// the client's bytes through the block's TextBoundary. Because both the
-// run's items and the requests count from the end, a replacement leaves the
-// positions of the words after it, nearer the end, as they were.
+// the client's bytes through the block's TextBoundary, which follows every
+// replacement. Because both the run's items and the requests count from the
+// end, a replacement leaves the positions of the words after it, nearer the
+// end, as they were.
 //
 // Every request waits for the client's reply at most kTextportReplyBound
 // (SetTextportReplyBound). A client that does not answer in time, or has
@@ -78,7 +79,8 @@ public:
 private:
 	int16 FetchTargetText();
 	// The local copy follows the client: engine distances from the end.
-	void SpliceText(const char* replacement, int32 a, int32 b);
+	// False when the copy could not be changed.
+	bool SpliceText(const char* replacement, int32 a, int32 b);
 	// A request to currentTarget and its reply within the bound. Ends the
 	// session when the client does not answer or is gone.
 	status_t Request(BMessage* request, BMessage* reply);
@@ -87,14 +89,17 @@ private:
 	// end of the block text.
 	int32 ClientDistance(int32 engineDistance) const;
 	// The client's bytes for replacing engine range [start, start + length)
-	// of the fetched text with `replacement`.
-	std::string ClientText(const char* replacement, int32 start, int32 length) const;
+	// of the client's text with `replacement` (`text`), and the client's
+	// whole text after it (`whole`; untouched before the first fetch).
+	// False when the range is not inside the text.
+	bool ClientText(const char* replacement, int32 start, int32 length, std::string* text,
+		std::string* whole) const;
 
 	std::string clientName;
 	bool clientGone = false;
 	bool reading = false; // the size request of GetBlock is on its way
-	// The client's text of the current block as it was fetched, and the
-	// length of its engine text then.
+	// The client's text of the current block, as fetched and changed by
+	// every replacement since, and the length of its engine text.
 	std::unique_ptr<TextBoundary> fetched;
 	int32 fetchedEngineLength = 0;
 };

@@ -221,6 +221,63 @@ TEST_F(TextportSessionTest, WordsAfterForeignAndMultiByteCharactersAreReplacedIn
 	EXPECT_TRUE(CapturedAlerts().empty());
 }
 
+TEST_F(TextportSessionTest, LaterReplacementsInABlockFollowTheEarlierOnes)
+{
+	// Each block gets two replacements, the second one before, inside or
+	// across text the first one changed; replacements are Mac Roman, the
+	// client's texts UTF-8 (or bytes that are not).
+	struct Replacement {
+		int32 offset; // in the engine text as it is by then
+		int32 length;
+		const char* text;
+	};
+	struct Case {
+		const char* name;
+		std::string text;
+		std::vector<Replacement> replacements;
+		std::string clientAfter;
+		std::string engineAfter;
+	};
+	const std::vector<Case> cases = {
+		{"before a word that grew, after an accent", "Caf\xC3\xA9 teh cat", {{9, 3, "kitten"}, {5, 3, "the"}},
+			"Caf\xC3\xA9 the kitten", "Caf\x8E the kitten"},
+		{"before a word that shrank and lost its accent", "teh caf\xC3\xA9", {{4, 4, "cat"}, {0, 3, "the"}}, "the cat",
+			"the cat"},
+		{"inside a replacement with an accent", "x teh", {{2, 3, "th\x8E cat"}, {2, 3, "the"}}, "x the cat",
+			"x the cat"},
+		{"after an accent a replacement brought", "x teh dgo", {{2, 3, "th\x8E"}, {6, 3, "dog"}},
+			"x th\xC3\xA9 dog", "x th\x8E dog"},
+		{"across the end of a replacement", "a teh mat", {{2, 3, "caf\x8E"}, {5, 5, "on"}}, "a cafon",
+			"a cafon"},
+		{"bytes that are not UTF-8 until the first replacement", "caf\x8E \xC3\xA9 teh",
+			{{0, 4, "cafe"}, {5, 2, "et"}}, "cafe et teh", "cafe et teh"},
+	};
+	std::vector<std::string> texts;
+	for (const Case& c : cases)
+		texts.push_back(c.text);
+	StartClient(texts);
+	BMessage batch = Batch();
+	TextportSession session(&batch);
+	ASSERT_EQ(session.status, 0);
+	for (size_t i = 0; i < cases.size(); i++) {
+		const Case& c = cases[i];
+		SCOPED_TRACE(c.name);
+		ASSERT_EQ(session.GetBlock(int16(i + 1)), 1);
+		for (const Replacement& r : c.replacements)
+			session.ReplaceInClient(r.text, currentBlockText + r.offset, r.length);
+		EXPECT_EQ(client->Text(int32(i)), c.clientAfter);
+		EXPECT_EQ(std::string(currentBlockText, size_t(currentBlockLength)), c.engineAfter);
+		// A highlight of the block's last word lands on it in the client.
+		const std::string& engine = c.engineAfter;
+		const size_t last = engine.rfind(' ') + 1;
+		session.HighlightInClient(currentBlockText + last, currentBlockText + engine.size(), currentBlockText);
+		const std::string lastWord = c.clientAfter.substr(c.clientAfter.rfind(' ') + 1);
+		EXPECT_EQ(Requests("set BackgroundHilite").back(),
+			"set BackgroundHilite " + std::to_string(lastWord.size()) + " " + std::to_string(lastWord.size()) + " on");
+	}
+	EXPECT_TRUE(CapturedAlerts().empty());
+}
+
 TEST_F(TextportSessionTest, ClientThatRefusesHighlightsIsAskedOnce)
 {
 	StartClient({"teh cat sat on teh mat"}, ScriptedTextClient::REFUSE_HIGHLIGHTS);
