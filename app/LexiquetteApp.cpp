@@ -472,3 +472,13 @@ void LexiquetteApp::CloseStatusWindow()
 {
 	CloseStatReportWindow();
 }
+
+void LexiquetteApp::PostStatusProgress(int64 done, int64 total)
+{
+	PostProgressToStatReportWindow(done, total);
+}
+
+bool LexiquetteApp::GetReadProgress(int64* done, int64* total)
+{
+	return ReadProgress(done, total);
+}

@@ -95,6 +95,8 @@ public:
 	void OpenStatusWindow() override;
 	void PostStatusText(const char* text) override;
 	void CloseStatusWindow() override;
+	void PostStatusProgress(int64 done, int64 total) override;
+	bool GetReadProgress(int64* done, int64* total) override;
 
 private:
 	void HandleDialogClosed();

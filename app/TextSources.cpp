@@ -423,6 +423,24 @@ void FinishDocument()
 
 } // namespace
 
+bool ReadProgress(int64* done, int64* total)
+{
+	const DocumentBlocks* blocks = nullptr;
+	size_t position = 0;
+	if (checkRun.source == SOURCE_CLIPBOARD && sClipboard != nullptr) {
+		blocks = sClipboard.get();
+		position = size_t(checkRun.readPosition);
+	} else if (checkRun.source == SOURCE_FILE && sDocument != nullptr) {
+		blocks = sDocument->blocks.get();
+		position = sDocument->position;
+	}
+	if (blocks == nullptr || blocks->Length() == 0)
+		return false;
+	*done = int64(position);
+	*total = int64(blocks->Length());
+	return true;
+}
+
 int16 ReadBlock(int16 block)
 {
 	switch (checkRun.source) {

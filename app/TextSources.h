@@ -19,6 +19,10 @@ extern std::string temporaryPath;
 // 1 read, 0 nothing to read, -1 no such block, -5 no memory.
 int16 ReadBlock(int16 block);
 void WriteBackBlock();
+// How far reading has come in the active text: engine bytes read and the
+// text's length. False when the source does not know its length (Textport)
+// or no text is open.
+bool ReadProgress(int64* done, int64* total);
 void PassBlock();
 void PassRestOfDocument();
 

@@ -77,6 +77,15 @@ void DropItemsOfBlock(int16 block)
 		itemCount--;
 }
 
+// Tells the status window how far reading has come in the document.
+void ReportReadProgress()
+{
+	int64 done = 0;
+	int64 total = 0;
+	if (statusPhase != 0 && sHost->GetReadProgress(&done, &total))
+		SetStatusProgress(done, total);
+}
+
 // Reads blocks into the chunk until the document ends, a block cannot be
 // taken, or a Textport chunk is full.
 void ReadChunkBlocks()
@@ -99,6 +108,7 @@ void ReadChunkBlocks()
 				// ExtractBlockWords owns the text from here on.
 				currentBlockText = nullptr;
 				more = ExtractBlockWords(text, checkRun.lastBlockRead);
+				ReportReadProgress();
 			} else {
 				// Nothing is extracted after a stop; the block is read again
 				// when the rest of the document is passed.

@@ -38,6 +38,12 @@ public:
 	virtual void OpenStatusWindow() = 0;
 	virtual void PostStatusText(const char* text) = 0;
 	virtual void CloseStatusWindow() = 0;
+	// How far the phase now shown is (`done` of `total`), posted a bounded
+	// number of times per phase; a host without a progress bar ignores it.
+	virtual void PostStatusProgress(int64 /*done*/, int64 /*total*/) {}
+	// How far reading has come in the document (bytes read of its length);
+	// false when the source does not know its length.
+	virtual bool GetReadProgress(int64* /*done*/, int64* /*total*/) { return false; }
 };
 
 // The host the run talks to; null (the default) makes StepCheckRun do nothing.

@@ -288,6 +288,7 @@ bool ItemIsBad(WordItem& item)
 void CheckItems()
 {
 	for (int16 i = 0; i < itemCount; i++) {
+		SetStatusProgress(i, itemCount);
 		WordItem& item = itemTable[i];
 		capitalFlag = item.flags & ITEM_CAPITAL;
 		properNounFound = false;

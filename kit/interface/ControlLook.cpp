@@ -1,5 +1,6 @@
 #include "kit/interface/ControlLook.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/interface/View.h"
@@ -62,6 +63,20 @@ void DrawSunkenBox(BView* view, BRect rect, bool enabled)
 	view->FillRect(rect.InsetByCopy(1, 1));
 	view->SetHighColor(enabled ? make_color(120, 120, 120) : kDisabledBorder);
 	view->StrokeRect(rect);
+}
+
+void DrawStatusBar(BView* view, BRect rect, float fraction)
+{
+	view->SetHighColor(make_color(255, 255, 255));
+	view->FillRect(rect.InsetByCopy(1, 1));
+	view->SetHighColor(make_color(120, 120, 120));
+	view->StrokeRect(rect);
+	const BRect inner = rect.InsetByCopy(1, 1);
+	const float width = std::floor(std::clamp(fraction, 0.0f, 1.0f) * (inner.Width() + 1));
+	if (width < 1)
+		return;
+	view->SetHighColor(ui_color(B_CONTROL_HIGHLIGHT_COLOR));
+	view->FillRect(BRect(inner.left, inner.top, inner.left + width - 1, inner.bottom));
 }
 
 void DrawLabel(BView* view, const char* label, BPoint baseline, bool enabled)

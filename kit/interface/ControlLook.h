@@ -24,6 +24,9 @@ void DrawDefaultRing(BView* view, BRect rect);
 void DrawFocusMark(BView* view, float left, float width, float baseline);
 // A sunken white box (check boxes, radio buttons' circles are drawn by them).
 void DrawSunkenBox(BView* view, BRect rect, bool enabled);
+// A progress bar in `rect`: a sunken trough whose left `fraction` (0 to 1)
+// is filled with the control highlight colour, on whole pixels.
+void DrawStatusBar(BView* view, BRect rect, float fraction);
 // Label text in the control colour, greyed when disabled.
 void DrawLabel(BView* view, const char* label, BPoint baseline, bool enabled);
 

@@ -22,6 +22,7 @@ set(KIT_INTERFACE_SOURCES
   interface/Screen.cpp
   interface/ScrollBar.cpp
   interface/ScrollView.cpp
+  interface/StatusBar.cpp
   interface/StringView.cpp
   interface/TextView.cpp
   interface/View.cpp

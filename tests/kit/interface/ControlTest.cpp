@@ -4,6 +4,7 @@
 #include "kit/interface/Button.h"
 #include "kit/interface/CheckBox.h"
 #include "kit/interface/RadioButton.h"
+#include "kit/interface/StatusBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/support/Autolock.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
@@ -179,4 +180,62 @@ TEST_F(ControlTest, WindowImageShowsTheControls)
 	cairo_surface_destroy(image);
 	EXPECT_GT(dark, 4);
 	EXPECT_TRUE(SameColor(fDriver.PixelAt(fWindow, BPoint(2, 140)), ui_color(B_PANEL_BACKGROUND_COLOR)));
+}
+
+// The bar's value is held between 0 and its maximum, and the fill covers
+// that share of the inside of its frame, on whole pixels.
+TEST_F(ControlTest, StatusBarFillsItsShareOfTheWidth)
+{
+	BStatusBar* bar = new BStatusBar(BRect(10, 140, 111, 151), "Progress"); // 100 pixels inside
+	{
+		BAutolock lock(fWindow);
+		fWindow->ResizeBy(0, 20);
+		fWindow->AddChild(bar);
+	}
+	struct Case {
+		float max;
+		float value;
+		float held;
+		int filled;
+	};
+	const Case cases[] = {
+		{100, 0, 0, 0},
+		{200, 50, 50, 25},
+		{200, 199, 199, 99},
+		{100, 250, 100, 100},
+		{100, -5, 0, 0},
+		{0, 10, 0, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << "max " << c.max << ", value " << c.value);
+		{
+			BAutolock lock(fWindow);
+			bar->SetMaxValue(c.max);
+			bar->SetTo(c.value);
+			EXPECT_EQ(bar->CurrentValue(), c.held);
+		}
+		ASSERT_TRUE(fDriver.Sync(fWindow));
+		const rgb_color fill = ui_color(B_CONTROL_HIGHLIGHT_COLOR);
+		cairo_surface_t* image = fDriver.Capture(fWindow);
+		ASSERT_NE(image, nullptr);
+		const uint8* row = cairo_image_surface_get_data(image) + 145 * cairo_image_surface_get_stride(image);
+		int filled = 0; // from the left, without a gap
+		for (int x = 11; x <= 110; x++) {
+			uint32 pixel;
+			memcpy(&pixel, row + 4 * x, 4);
+			const rgb_color color = make_color(uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel));
+			if (SameColor(color, fill) && filled == x - 11)
+				filled++;
+		}
+		cairo_surface_destroy(image);
+		EXPECT_EQ(filled, c.filled);
+	}
+	BAutolock lock(fWindow);
+	bar->SetMaxValue(50);
+	bar->Update(20);
+	bar->Update(20);
+	EXPECT_EQ(bar->CurrentValue(), 40);
+	bar->Reset();
+	EXPECT_EQ(bar->CurrentValue(), 0);
+	EXPECT_EQ(bar->MaxValue(), 50);
 }
