@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "dictionary/DictHooks.h"
 #include "dictionary/DictStore.h"
 #include "kit/app/AppDefs.h"
+#include "kit/app/Clipboard.h"
 #include "kit/app/Message.h"
 #include "kit/interface/Menu.h"
 #include "kit/interface/MenuBar.h"
@@ -123,6 +126,80 @@ TEST_F(ProgramWindowsTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
 	ASSERT_FALSE(CapturedAlerts().empty());
 	EXPECT_EQ(CapturedAlerts().back(), "Run Lexiquette when Dictionary is available. ");
 	EXPECT_FALSE(DictIsOpen());
+}
+
+TEST_F(ProgramWindowsTest, DictionaryOfNoLanguageFirstGivesTwoAlertsThenTheNextIsOpened)
+{
+	const std::string bad = programFolder.PathOf("A.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(bad, {"apple"}));
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("B.lxqd"), {"banana"}));
+	{
+		// Language 0 in the header.
+		const int fd = open(bad.c_str(), O_RDWR);
+		ASSERT_GE(fd, 0);
+		const uint8 zero[2] = {0, 0};
+		EXPECT_EQ(pwrite(fd, zero, 2, 4), 2);
+		close(fd);
+	}
+	StartProgram();
+	BWindow* window = ShownWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+	EXPECT_TRUE(DictionaryIs(programFolder.PathOf("B.lxqd")));
+	EXPECT_EQ(CapturedAlerts(),
+		(std::vector<std::string>{"The Dictionary is incompatible with Lexiquette", "Not a valid dictionary."}));
+	ASSERT_TRUE(driver.Sync(window));
+	EXPECT_EQ(DictionaryItems(window), (std::vector<std::string>{"A.lxqd", "*B.lxqd"}));
+}
+
+TEST_F(ProgramWindowsTest, ReadOnlyBundledDictionaryIsCopiedForTheUserAndAWordAddedGoesToTheCopy)
+{
+	const std::string bundled = programFolder.PathOf("English.lxqd");
+	ASSERT_TRUE(BuildTestDictionary(bundled, {"a", "cat", "sat", "the"}));
+	ASSERT_EQ(chmod(bundled.c_str(), 0444), 0);
+	struct stat before;
+	ASSERT_EQ(stat(bundled.c_str(), &before), 0);
+	const std::string copy = homeFolder.PathOf("data/lexiquette/dictionaries/English.lxqd");
+	{
+		BClipboard clipboard("system");
+		ASSERT_TRUE(clipboard.Lock());
+		clipboard.Clear();
+		const std::string text = "The cat sat qaz.";
+		clipboard.Data()->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()), false);
+		ASSERT_EQ(clipboard.Commit(), B_OK);
+		clipboard.Unlock();
+	}
+	checkRun.runFinishedOnce = 0;
+	StartProgram();
+	BWindow* window = ShownWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+	EXPECT_TRUE(DictionaryIs(copy));
+
+	LexiquetteApp* app = GetLexiquetteApp();
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"File", "Check Clipboard"}));
+	ASSERT_TRUE(driver.WaitFor([app] { return app->GetRunState() == 5 && checkRun.waitingForUser != 0; }))
+		<< "the unknown word was not presented";
+	ASSERT_TRUE(driver.Sync(window));
+	EXPECT_EQ(driver.ViewText(driver.FindView(window, "ErrorText")), "qaz");
+	ASSERT_TRUE(driver.ClickView(window, "AddWordButton"));
+	ASSERT_TRUE(driver.WaitFor([app] { return app->GetRunState() == 0 && checkRun.clipboardCheckRequested == 0; }))
+		<< "the check did not end";
+	QuitProgram();
+	EXPECT_TRUE(CapturedAlerts().empty()) << CapturedAlerts().front();
+
+	// The word is in the copy; the bundled file is as it was.
+	struct stat after;
+	ASSERT_EQ(stat(bundled.c_str(), &after), 0);
+	EXPECT_EQ(after.st_size, before.st_size);
+	EXPECT_EQ(after.st_mtime, before.st_mtime);
+	for (const auto& [path, has] : {std::pair{copy, true}, std::pair{bundled, false}}) {
+		SCOPED_TRACE(path);
+		ASSERT_TRUE(OpenTestDictionary(path, DICT_READ_ONLY));
+		BAutolock lock(DictStoreLock);
+		int32 position = 0;
+		EXPECT_EQ(DictLookup("qaz", position), has);
+		EXPECT_TRUE(DictLookup("cat", position));
+		DictClose();
+	}
 }
 
 TEST_F(ProgramWindowsTest, MenuListsTheFoldersMarksTheOpenOneAndOpensAFileFromElsewhere)
