@@ -1,13 +1,19 @@
 // Dictionary store figures on the bundled word list: lookups in dictionary
-// and in random order, opening the dictionary, adding 10,000 words and
-// saving.
+// order, in random order and in the order of a running text, opening the
+// dictionary, adding 10,000 words and saving.
+//
+// The running text is bench/make_text.py's (1 MB, the same bytes on every
+// run; its words taken as they stand, capitals, slips and possessives
+// included), or the file named by $LXQ_BENCH_TEXT.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -22,10 +28,49 @@ namespace {
 
 void Silent(const char*) {}
 
+// The words of a text in text order: each run of ASCII letters and
+// apostrophes, in Mac Roman.
+std::vector<std::string> TextWords()
+{
+	std::string path;
+	if (const char* given = getenv("LXQ_BENCH_TEXT")) {
+		path = given;
+	} else {
+		path = "/tmp/lxq-bench-text-" + std::to_string(getpid()) + ".txt";
+		std::string command = std::string("python3 ") + LXQ_MAKE_TEXT + " " + LXQ_WORD_LIST + " " + LXQ_MISSPELLINGS
+			+ " " + path + " 1000000";
+		if (system(command.c_str()) != 0) {
+			fprintf(stderr, "cannot make the benchmark text: %s\n", command.c_str());
+			exit(1);
+		}
+	}
+	std::ifstream in(path, std::ios::binary);
+	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	if (getenv("LXQ_BENCH_TEXT") == nullptr)
+		std::filesystem::remove(path);
+	std::vector<std::string> words;
+	std::string word;
+	auto isWordByte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\''; };
+	for (size_t i = 0; i <= text.size(); i++) {
+		if (i < text.size() && isWordByte(text[i])) {
+			word += text[i];
+		} else if (!word.empty()) {
+			words.push_back(word);
+			word.clear();
+		}
+	}
+	if (words.empty()) {
+		fprintf(stderr, "no words in the benchmark text %s\n", path.c_str());
+		exit(1);
+	}
+	return words;
+}
+
 struct Fixture {
 	std::string path;
 	std::vector<std::string> dictionaryOrder;
 	std::vector<std::string> randomOrder;
+	std::vector<std::string> textOrder;
 
 	Fixture()
 	{
@@ -46,6 +91,7 @@ struct Fixture {
 		DictClose();
 		randomOrder = dictionaryOrder;
 		std::shuffle(randomOrder.begin(), randomOrder.end(), std::mt19937(42));
+		textOrder = TextWords();
 	}
 
 	~Fixture() { std::filesystem::remove(path); }
@@ -83,6 +129,12 @@ void BM_LookupRandomOrder(benchmark::State& state)
 	LookupAll(state, Shared().randomOrder);
 }
 BENCHMARK(BM_LookupRandomOrder)->Unit(benchmark::kMillisecond);
+
+void BM_LookupTextOrder(benchmark::State& state)
+{
+	LookupAll(state, Shared().textOrder);
+}
+BENCHMARK(BM_LookupTextOrder)->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State& state)
 {
