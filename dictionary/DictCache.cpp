@@ -19,6 +19,12 @@ constexpr int32 kProbeSize = 60000;
 constexpr int16 kInitialCacheCapacity = 100;
 constexpr int16 kCacheGrowth = 20;
 
+void DropKeptPages()
+{
+	std::vector<KeptPage>().swap(gDict.kept);
+	gDict.keptTextVersion = 0;
+}
+
 bool Holds(const CacheEntry& entry, int32 page)
 {
 	return entry.firstPage <= page && page < entry.firstPage + kPagesPerBlock;
@@ -80,6 +86,8 @@ void RecycleBlock(int32 page)
 		if (gDict.cacheTable[i].useCount < gDict.cacheTable[victim].useCount)
 			victim = i;
 	}
+	// Memory is short: the pages kept decoded go first.
+	DropKeptPages();
 	gDict.cacheBlock = gDict.cacheTable[victim].buffer;
 	memmove(gDict.cacheTable + victim, gDict.cacheTable + victim + 1,
 		sizeof(CacheEntry) * size_t(gDict.cacheCount - victim - 1));
@@ -200,9 +208,7 @@ void EmptyCache()
 	gDict.memoryOk = true;
 	gDict.currentPage = -1;
 	gDict.rawPageStale = false;
-	gDict.decoded.clear();
-	gDict.decodedWords.clear();
-	gDict.decodedInOrder.clear();
+	DropKeptPages();
 }
 
 void FreeCache()
@@ -273,8 +279,8 @@ void WritePage(int32 page, const RawPage& source)
 	PageToFile(source, file);
 	if (!WriteDictBytes(PageOffset(page), file, kSectorSize))
 		return;
-	if (size_t(page) < gDict.decoded.size())
-		gDict.decoded[size_t(page)].clear();
+	if (size_t(page) < gDict.kept.size())
+		gDict.kept[size_t(page)] = KeptPage();
 	bool cached = false;
 	for (int32 i = 0; i < gDict.cacheCount; i++) {
 		CacheEntry& entry = gDict.cacheTable[i];
@@ -296,38 +302,46 @@ void LoadPage(int32 page)
 	if (page == gDict.currentPage)
 		return;
 	DictFlushPage();
-	if (gDict.decoded.size() <= size_t(page)) {
-		gDict.decoded.resize(size_t(page) + 1);
-		gDict.decodedWords.resize(size_t(page) + 1);
-		gDict.decodedInOrder.resize(size_t(page) + 1);
-	}
-	std::string& kept = gDict.decoded[size_t(page)];
-	const bool keptUsable = !kept.empty() && int32(kept.size()) < gDict.pageCapacity;
+	// The cache sees the same read whether the page is kept or not (a read
+	// that recycles a block drops every kept page, so they are looked at
+	// after it). The raw page of a kept page is copied only when it is
+	// written back.
+	const uint8* cached = CachedPage(page);
+	KeptPage* kept = size_t(page) < gDict.kept.size() ? &gDict.kept[size_t(page)] : nullptr;
+	const bool keptUsable = kept != nullptr && !kept->text.empty() && int32(kept->text.size()) < gDict.pageCapacity;
 	if (keptUsable) {
-		// The cache sees the read it would see for a decoding; the raw page
-		// is copied only when it is written back.
-		CachedPage(page);
 		gDict.rawPageStale = true;
 	} else {
-		ReadPage(page, &gDict.rawPage);
+		CopyCachedPage(cached, &gDict.rawPage);
 		gDict.rawPageStale = false;
 	}
 	gDict.currentPage = int16(page);
 	PageTextChanged();
 	if (keptUsable) {
-		memcpy(DictPageText, kept.data(), kept.size());
-		DictPageLength = int32(kept.size());
-		DictWordsInPage = gDict.decodedWords[size_t(page)];
-		gDict.pageInOrder = gDict.decodedInOrder[size_t(page)];
+		memcpy(DictPageText, kept->text.data(), kept->text.size());
+		DictPageLength = int32(kept->text.size());
+		DictWordsInPage = kept->words;
+		gDict.pageInOrder = kept->inOrder;
 		gDict.pageOrderVersion = gDict.pageTextVersion;
+		gDict.keptTextVersion = gDict.pageTextVersion;
 		return;
 	}
 	DictWordsInPage = DecodePage(gDict.rawPage, DictPageText, gDict.pageCapacity, DictPageLength);
-	kept.assign(DictPageText, size_t(DictPageLength));
-	gDict.decodedWords[size_t(page)] = DictWordsInPage;
-	gDict.pageInOrder = PageWordsInOrder(DictPageText, DictPageLength);
+	gDict.keptTextVersion = 0;
+	if (!gDict.memoryOk) {
+		gDict.pageOrderVersion = 0;
+		return;
+	}
+	if (kept == nullptr) {
+		gDict.kept.resize(size_t(page) + 1);
+		kept = &gDict.kept[size_t(page)];
+	}
+	kept->text.assign(DictPageText, size_t(DictPageLength));
+	kept->words = DictWordsInPage;
+	IndexKeptPage(*kept);
+	gDict.pageInOrder = kept->inOrder;
 	gDict.pageOrderVersion = gDict.pageTextVersion;
-	gDict.decodedInOrder[size_t(page)] = gDict.pageInOrder;
+	gDict.keptTextVersion = gDict.pageTextVersion;
 }
 
 bool DictPageInMemory()

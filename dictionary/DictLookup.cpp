@@ -2,7 +2,10 @@
 
 // Finding words: the master index names the page that can hold a word,
 // then the page's words are searched. Both are 0-separated lists searched
-// by bisection over byte offsets, without any per-word table.
+// by bisection over byte offsets; where the words are in order, the
+// bisection goes by a list of the entries (the index) or of the words
+// (a page kept decoded, KeptPage), which finds what the one over the bytes
+// finds.
 // Each search remembers its steps (ListSearchMemo), so that the next one,
 // for a word that shares its first bytes, takes again without comparing
 // the steps whose outcome those bytes already decide.
@@ -308,6 +311,61 @@ bool SearchPageNear(const char* word, int32* z, bool* exact)
 	return true;
 }
 
+// The search of the current page by its kept table (KeptPage), when the
+// page was made current from a kept page whose words are in order and its
+// text has not changed since. The words that sort before the table's shared
+// folded bytes, or after them, are settled by those bytes; the rest by
+// their next eight folded bytes where these differ, by a full comparison
+// where they do not. False when there is no table; *z and *exact are then
+// untouched.
+bool SearchPageByTable(const char* word, int32* z, bool* exact)
+{
+	if (gDict.keptTextVersion != gDict.pageTextVersion || gDict.currentPage < 0
+		|| size_t(gDict.currentPage) >= gDict.kept.size() || gDict.dictLanguage != 1)
+		return false;
+	const KeptPage& page = gDict.kept[size_t(gDict.currentPage)];
+	const size_t count = page.starts.size();
+	if (count == 0)
+		return false;
+	const uint8* key = reinterpret_cast<const uint8*>(word);
+	const uint8* text = reinterpret_cast<const uint8*>(DictPageText);
+	const uint8* first = text + 1;
+	for (int32 i = 0; i < page.shared; i++) {
+		uint8 k = UpperAscii(key[i]);
+		uint8 w = UpperAscii(first[i]);
+		if (k != w) {
+			*exact = false;
+			*z = k < w ? 0 : int32(page.starts[count - 1]);
+			return true;
+		}
+	}
+	const uint64 keyPrefix = DictFoldedPrefix(word + page.shared);
+	size_t low = 0;
+	size_t high = count;
+	int32 decidedAt;
+	while (low < high) {
+		size_t middle = low + (high - low) / 2;
+		uint64 prefix = page.prefixes[middle];
+		int order;
+		if (keyPrefix != prefix)
+			order = keyPrefix < prefix ? -1 : 1;
+		else
+			order = CompareBuiltIn(key, text + page.starts[middle] + 1, &decidedAt);
+		if (order == 0) {
+			*exact = true;
+			*z = page.starts[middle];
+			return true;
+		}
+		if (order > 0)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	*exact = false;
+	*z = low == 0 ? 0 : int32(page.starts[low - 1]);
+	return true;
+}
+
 // The page after where `key`'s entry stood before it was removed.
 int32 PageAfterRemovedKey(const char* key)
 {
@@ -383,6 +441,38 @@ bool PageWordsInOrder(const char* text, int32 length)
 	return true;
 }
 
+void IndexKeptPage(KeptPage& page)
+{
+	const char* text = page.text.data();
+	const int32 length = int32(page.text.size());
+	page.inOrder = PageWordsInOrder(text, length);
+	page.shared = 0;
+	page.starts.clear();
+	page.prefixes.clear();
+	// Offsets are 16-bit; a page text that long is far beyond any page.
+	if (!page.inOrder || length <= 1 || length > 65535)
+		return;
+	const char* first = text + 1;
+	const char* last = first;
+	int32 count = 0;
+	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
+		last = text + at;
+		count++;
+	}
+	// The words between the first and the last in order share the folded
+	// bytes these two share.
+	int32 shared = 0;
+	while (first[shared] != 0 && UpperAscii(uint8(first[shared])) == UpperAscii(uint8(last[shared])))
+		shared++;
+	page.shared = shared;
+	page.starts.reserve(size_t(count));
+	page.prefixes.reserve(size_t(count));
+	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
+		page.starts.push_back(uint16(at - 1));
+		page.prefixes.push_back(DictFoldedPrefix(text + at + shared));
+	}
+}
+
 int32 EntryEnd(int32 z)
 {
 	const uint8* keys = gDict.KeyArea();
@@ -427,7 +517,7 @@ bool DictLookup(const char* word, int32& pos)
 	}
 	LoadPage(page);
 	int32 z;
-	if (!SearchPageNear(word, &z, &exact))
+	if (!SearchPageNear(word, &z, &exact) && !SearchPageByTable(word, &z, &exact))
 		z = SearchList(gDict.dictLanguage, DictPageText, DictPageLength - 1, 1, word, &exact, PageSearchMemo());
 	gDict.pageLast = z;
 	gDict.pageLastVersion = gDict.pageTextVersion;

@@ -50,6 +50,27 @@ struct ListSearchMemo {
 	}
 };
 
+// What is kept of a page decoded before (see DictStoreState::kept).
+struct KeptPage {
+	std::string text; // the ExpandedPage; empty: nothing kept
+	int16 words = 0;
+	bool inOrder = false; // PageWordsInOrder of the text
+	// The search table, when the words are in order under the built-in
+	// collation: every word starts with the same `shared` bytes with ASCII
+	// letter case folded; starts[i] is the offset of the 0 byte before word
+	// i, prefixes[i] its DictFoldedPrefix from byte `shared` on. Empty when
+	// there is none.
+	int32 shared = 0;
+	std::vector<uint16> starts;
+	std::vector<uint64> prefixes;
+
+	// Bytes held, for the figures.
+	size_t Footprint() const
+	{
+		return text.capacity() + starts.capacity() * sizeof(uint16) + prefixes.capacity() * sizeof(uint64);
+	}
+};
+
 struct DictStoreState {
 	// The open file with the writes since the last save (DictFileImage.h).
 	DictFileImage file;
@@ -110,12 +131,15 @@ struct DictStoreState {
 
 	int32 walkMark = 0;
 
-	// Pages decoded before, by page number (empty: not kept), so that a
-	// page made current again costs a copy instead of a decoding. Dropped
-	// whenever the page is written and when the cache is emptied.
-	std::vector<std::string> decoded;
-	std::vector<int16> decodedWords;
-	std::vector<bool> decodedInOrder;
+	// Pages decoded before, by page number, so that a page made current
+	// again costs a copy instead of a decoding, and its search a bisection of
+	// its table. A page is kept only while the last memory probe succeeded;
+	// all are dropped when the cache has to recycle a block, and a page
+	// whenever it is written, and all when the cache is emptied.
+	std::vector<KeptPage> kept;
+	// The text version at which the current page was made current from its
+	// kept page: its table holds while pageTextVersion has not moved on.
+	uint32 keptTextVersion = 0;
 
 	// The last searches of the master index and of the current page.
 	ListSearchMemo indexSearch;
@@ -171,6 +195,8 @@ void ForgetIndexSearch();
 // True when the words of an expanded page are in strictly rising built-in
 // order.
 bool PageWordsInOrder(const char* text, int32 length);
+// Sets page.inOrder and the search table from page.text.
+void IndexKeptPage(KeptPage& page);
 // Offset of the 0 byte that ends the entry at z.
 int32 EntryEnd(int32 z);
 int32 EntryPageAt(int32 z);

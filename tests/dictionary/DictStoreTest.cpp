@@ -170,6 +170,44 @@ std::string RandomWord(std::mt19937& random)
 	return word;
 }
 
+// Lookups that change page at almost every word, as a text's words do, go
+// by what is kept of each page decoded before: on pages whose words share
+// long leading bytes, keys that leave those bytes early or late, differ
+// in case inside them, stop short in them or run on past a word, are
+// found or placed as a fresh search places them, the first time a page is
+// met and when it is met again.
+TEST_F(StoreTest, LookupsInTextOrderAreThoseOfAFreshSearch)
+{
+	std::mt19937 random(7);
+	std::vector<std::string> words;
+	for (const char* prefix : {"interconnect", "Interconnect", "overs", "un"}) {
+		for (int i = 0; i < 250; i++)
+			words.push_back(prefix + RandomWord(random));
+	}
+	Open(Build("shared.lxqd", words));
+	ASSERT_GT(DictLastPage(), 8);
+	std::vector<std::string> keys;
+	for (size_t i = 0; i < words.size(); i += 7) {
+		const std::string& word = words[i];
+		keys.push_back(word);
+		for (const char* tail : {"a", "z", "\x80", "!"})
+			keys.push_back(word + tail);
+		for (size_t n = 0; n < word.size(); n++) {
+			keys.push_back(word.substr(0, n));
+			std::string other = word;
+			other[n] = char(other[n] ^ 0x20);
+			keys.push_back(other);
+			other[n] = char(word[n] + 1);
+			keys.push_back(other);
+		}
+	}
+	std::shuffle(keys.begin(), keys.end(), random);
+	for (int pass = 0; pass < 2; pass++) {
+		for (const std::string& key : keys)
+			ASSERT_NO_FATAL_FAILURE(ExpectLookupAsFromScratch(key)) << "pass " << pass;
+	}
+}
+
 // Whatever is added and deleted, and wherever pages split, every word in the
 // dictionary is found and no other, before and after the file is reopened.
 TEST_F(StoreTest, RandomAddsAndDeletesLeaveEveryWordFindable)
@@ -391,6 +429,36 @@ TEST_F(StoreTest, BlockCache)
 	EXPECT_EQ(gDict.cacheTable[0].firstPage, 0);
 	EXPECT_EQ(gDict.cacheTable[1].firstPage, 16);
 	EXPECT_EQ(gDict.cacheTable[2].firstPage, 24);
+}
+
+// A page kept decoded whose block was taken over is read again when memory
+// is short; the block recycled for it takes every kept page with it, the
+// page's own too, and the lookup decodes it afresh.
+TEST_F(StoreTest, KeptPagesGoWhenMemoryIsShort)
+{
+	Open(Build("kept.lxqd", NumberedWords(9000)));
+	std::vector<std::string> keyOfPage(size_t(DictLastPage()) + 1);
+	for (int16 e = 0; e <= DictLastEntry(); e++)
+		keyOfPage[size_t(DictEntryPage(e))] = DictEntryKey(e);
+	ASSERT_GT(keyOfPage.size(), 10u);
+	auto lookUp = [&](int page) {
+		int32 pos;
+		EXPECT_TRUE(DictLookup(keyOfPage[size_t(page)].c_str(), pos)) << page;
+		EXPECT_EQ(DictCurrentPage(), page);
+		EXPECT_EQ(pos, 1);
+	};
+	EmptyCache();
+	lookUp(8);
+	lookUp(10);
+	lookUp(6); // takes the block at 8 over: page 10 is kept, not cached
+	ASSERT_EQ(gDict.cacheCount, 1);
+	ASSERT_FALSE(gDict.kept[10].text.empty());
+	gDict.memoryOk = false;
+	lookUp(10);
+	EXPECT_TRUE(gDict.kept.empty());
+	EXPECT_EQ(gDict.cacheTable[gDict.cacheCount - 1].firstPage, 10);
+	lookUp(6);
+	lookUp(10);
 }
 
 TEST_F(StoreTest, AddingWordsAlertsAndLimits)
