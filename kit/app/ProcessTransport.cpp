@@ -51,8 +51,11 @@ int PollMilliseconds(bigtime_t left)
 	return milliseconds > INT_MAX ? INT_MAX : int(milliseconds);
 }
 
-// Writes all of `data`, waiting at most `bound` microseconds in all.
-bool WriteAll(int fd, const std::string& data, bigtime_t bound)
+// Writes all of `data` to the non-blocking `fd`, waiting at most `bound`
+// microseconds in all, and not at all once `stop` is readable: B_OK,
+// B_CANCELED when it would have had to wait after the stop, B_BAD_PORT_ID
+// when the peer failed or did not take it in time.
+status_t WriteAll(int fd, const std::string& data, bigtime_t bound, int stop)
 {
 	const bigtime_t deadline = system_time() + bound;
 	size_t done = 0;
@@ -65,15 +68,17 @@ bool WriteAll(int fd, const std::string& data, bigtime_t bound)
 		if (written < 0 && errno == EINTR)
 			continue;
 		if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-			return false;
+			return B_BAD_PORT_ID;
 		const bigtime_t left = deadline - system_time();
 		if (left <= 0)
-			return false;
-		pollfd wait = {fd, POLLOUT, 0};
-		if (poll(&wait, 1, PollMilliseconds(left)) < 0 && errno != EINTR)
-			return false;
+			return B_BAD_PORT_ID;
+		pollfd wait[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
+		if (poll(wait, 2, PollMilliseconds(left)) < 0 && errno != EINTR)
+			return B_BAD_PORT_ID;
+		if (wait[1].revents != 0)
+			return B_CANCELED;
 	}
-	return true;
+	return B_OK;
 }
 
 struct WriteResult {
@@ -89,6 +94,43 @@ struct WriteResult {
 		status = result;
 		done.notify_all();
 	}
+};
+
+// The calls under way in the transport, for Stop to wait on.
+class CallCount {
+public:
+	void Enter()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fCalls++;
+	}
+	void Leave()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (--fCalls == 0)
+			fNone.notify_all();
+	}
+	void WaitForNone()
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fNone.wait(guard, [this] { return fCalls == 0; });
+	}
+
+private:
+	std::mutex fLock; // fCallsLock in the order of locks
+	std::condition_variable fNone;
+	int fCalls = 0;
+};
+
+class CallScope {
+public:
+	explicit CallScope(CallCount& count) : fCount(count) { fCount.Enter(); }
+	~CallScope() { fCount.Leave(); }
+	CallScope(const CallScope&) = delete;
+	CallScope& operator=(const CallScope&) = delete;
+
+private:
+	CallCount& fCount;
 };
 
 struct OutboxItem {
@@ -164,6 +206,8 @@ private:
 	std::mutex fPendingLock;
 	std::unordered_map<int32, int32> fPending;
 
+	CallCount fCalls;
+
 	// Written only by the writing thread, under fOutgoingLock; other threads
 	// look under the lock whether a live connection exists.
 	std::mutex fOutgoingLock;
@@ -216,14 +260,32 @@ void ProcessTransport::Stop()
 		fStopping = true;
 	}
 	fOutboxWake.notify_all();
+	// The byte stays in the pipe: both threads see it.
 	if (fWake[1] >= 0) {
 		const char byte = 0;
 		(void)!write(fWake[1], &byte, 1);
+	}
+	// Every sender still waiting for an answer is answered now.
+	std::vector<int32> waiting;
+	{
+		std::lock_guard<std::mutex> guard(fPendingLock);
+		for (const auto& [token, team] : fPending)
+			waiting.push_back(token);
+		fPending.clear();
+	}
+	for (int32 token : waiting) {
+		std::shared_ptr<ReplySlot> slot = TokenSpace::Default().TakeReplySlot(token);
+		if (slot == nullptr)
+			continue;
+		auto answer = std::make_unique<BMessage>(kDeliveryFailed);
+		answer->AddInt32(kFailureStatus, B_CANCELED);
+		slot->Answer(std::move(answer));
 	}
 	if (fReader.joinable())
 		fReader.join();
 	if (fWriter.joinable())
 		fWriter.join();
+	fCalls.WaitForNone();
 	for (int fd : {fListen, fWake[0], fWake[1]}) {
 		if (fd >= 0)
 			close(fd);
@@ -237,6 +299,7 @@ void ProcessTransport::Stop()
 
 bool ProcessTransport::IsValid(const BMessenger& target)
 {
+	CallScope call(fCalls);
 	RosterEntry entry;
 	return target.LooperToken() >= 0 && ReadRosterEntry(target.Team(), &entry) == B_OK;
 }
@@ -299,9 +362,22 @@ bool ProcessTransport::WriteNow(OutboxItem& item)
 	}
 	if (size_t(written) < item.frame.size()) {
 		item.frame.erase(0, size_t(written));
-		std::lock_guard<std::mutex> guard(fOutboxLock);
-		fOutbox.push_front(std::move(item));
-		fOutboxWake.notify_one();
+		bool queued = false;
+		{
+			std::lock_guard<std::mutex> guard(fOutboxLock);
+			// Once stopping, the writing thread may have gone already.
+			if (!fStopping) {
+				fOutbox.push_front(std::move(item));
+				queued = true;
+			}
+		}
+		if (queued) {
+			fOutboxWake.notify_one();
+			return true;
+		}
+		DropConnection(item.team); // it ends inside a frame
+		if (item.result != nullptr)
+			item.result->Finish(B_CANCELED);
 		return true;
 	}
 	if (item.result != nullptr)
@@ -325,7 +401,7 @@ void ProcessTransport::Queue(OutboxItem item)
 		}
 	}
 	if (item.result != nullptr)
-		item.result->Finish(B_BAD_PORT_ID); // not queued: the transport stops
+		item.result->Finish(B_CANCELED); // not queued: the transport stops
 	fOutboxWake.notify_one();
 }
 
@@ -333,6 +409,7 @@ void ProcessTransport::Queue(OutboxItem item)
 status_t ProcessTransport::Send(const BMessenger& target, const BMessage& message, const BMessenger& replyTo,
 	bigtime_t timeout)
 {
+	CallScope call(fCalls);
 	if (!Reachable(target))
 		return B_BAD_PORT_ID;
 	BMessage copy(message);
@@ -352,6 +429,7 @@ status_t ProcessTransport::Send(const BMessenger& target, const BMessage& messag
 status_t ProcessTransport::SendAndWait(const BMessenger& target, const BMessage& message, BMessage* reply,
 	bigtime_t deliveryTimeout, bigtime_t replyTimeout)
 {
+	CallScope call(fCalls);
 	if (!Reachable(target))
 		return B_BAD_PORT_ID;
 	TokenSpace& tokens = TokenSpace::Default();
@@ -409,6 +487,7 @@ status_t ProcessTransport::SendAndWait(const BMessenger& target, const BMessage&
 status_t ProcessTransport::SendReply(const BMessenger& returnAddress, int32 replyToken, const BMessage& reply,
 	bigtime_t timeout)
 {
+	CallScope call(fCalls);
 	BMessage copy(reply);
 	copy.fReplyToken = -1; // an answer to the answer is not carried
 	OutboxItem item;
@@ -465,23 +544,25 @@ void ProcessTransport::WriterLoop()
 			item = std::move(fOutbox.front());
 			fOutbox.pop_front();
 		}
-		bool sent = false;
+		status_t sent = B_BAD_PORT_ID;
 		// A kept connection the peer has closed fails at once; one new
 		// connection is tried before giving up.
-		for (int attempt = 0; attempt < 2 && !sent; attempt++) {
+		for (int attempt = 0; attempt < 2 && sent == B_BAD_PORT_ID; attempt++) {
 			auto found = fOutgoing.find(item.team);
 			int fd = found != fOutgoing.end() ? found->second : ConnectTo(item.team);
 			if (fd < 0)
 				break;
 			if (found == fOutgoing.end())
 				KeepConnection(item.team, fd);
-			sent = WriteAll(fd, item.frame, item.bound);
-			if (!sent)
+			sent = WriteAll(fd, item.frame, item.bound, fWake[0]);
+			if (sent != B_OK)
 				DropConnection(item.team);
 		}
 		if (item.result != nullptr)
-			item.result->Finish(sent ? B_OK : B_BAD_PORT_ID);
+			item.result->Finish(sent);
 	}
+	// No sender is writing at once while the connections close.
+	std::lock_guard<std::mutex> writing(fWriteLock);
 	std::lock_guard<std::mutex> guard(fOutgoingLock);
 	for (auto& [team, fd] : fOutgoing)
 		close(fd);

@@ -28,10 +28,16 @@
 //   for the reply, each with the caller's bounds.
 //
 // Locks: fWriteLock is taken first (by whoever writes: the writing thread
-// per item, or a sender writing at once, which only tries it) and may be
-// held while taking fOutboxLock or fOutgoingLock; those two, and
-// fPendingLock (the waiting senders), are never held together. None is held
+// per item and to close the connections at the end, or a sender writing at
+// once, which only tries it) and may be held while taking fOutboxLock or
+// fOutgoingLock; those two, fPendingLock (the waiting senders) and
+// fCallsLock (the calls under way) are never held together. None is held
 // while calling TokenSpace or a looper.
+//
+// Stopping fails every sender still waiting with B_CANCELED: one whose frame
+// the peer does not take without waiting (the writing thread gives up the
+// wait and drops the connection) and one still waiting for its answer. Stop
+// returns once no call is left inside the transport.
 //
 // StartProcessLink and StopProcessLink are called by BApplication's
 // constructor and destructor; every other call may come from any thread.

@@ -3,7 +3,7 @@
 // loop runs.
 //   'ECHO', B_GET_PROPERTY  answered with a copy ('ECHR') that adds its
 //           "pid"; specifiers and data as they came
-//   'SILN'  kept and never answered
+//   'SILN'  kept and never answered; says "kept" on standard output
 //   'TELL'  answered without a waiting sender: the answer goes to the
 //           message's return address
 //   'QUIT'  ends the program
@@ -41,6 +41,8 @@ public:
 			}
 			case FourCC("SILN"):
 				fKept.emplace_back(DetachCurrentMessage());
+				printf("kept\n");
+				fflush(stdout);
 				break;
 			case FourCC("QUIT"):
 				Quit();

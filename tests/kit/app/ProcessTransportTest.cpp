@@ -346,6 +346,150 @@ TEST_F(ProcessTransportTest, EntryOfAReusedProcessIdIsStale)
 	RemoveRosterEntry(entry.team);
 }
 
+// A process of its own that takes one connection on a roster socket, reads
+// the first frame whole, reports on a pipe once the next frame begins to
+// arrive, and from then on reads nothing.
+class NonReadingPeer {
+public:
+	NonReadingPeer(const std::string& staging)
+	{
+		const std::string staged = staging + "/peer";
+		const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		strcpy(address.sun_path, staged.c_str());
+		int report[2];
+		if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+			|| pipe(report) != 0) {
+			ADD_FAILURE() << "cannot make the peer's socket";
+			return;
+		}
+		fPid = fork();
+		if (fPid == 0) {
+			// Only system calls in the child of a process with threads.
+			close(report[0]);
+			const char listening = 'l';
+			if (listen(listener, 1) != 0 || write(report[1], &listening, 1) != 1)
+				_exit(1);
+			const int fd = accept(listener, nullptr, nullptr);
+			unsigned char header[kFrameHeaderSize];
+			if (fd < 0 || !ReadExactly(fd, header, sizeof(header)))
+				_exit(2);
+			size_t left = size_t(header[8]) << 24 | size_t(header[9]) << 16 | size_t(header[10]) << 8 | header[11];
+			unsigned char payload[4096];
+			while (left > 0) {
+				const size_t piece = left < sizeof(payload) ? left : sizeof(payload);
+				if (!ReadExactly(fd, payload, piece))
+					_exit(3);
+				left -= piece;
+			}
+			pollfd next = {fd, POLLIN, 0};
+			const char arriving = 'f';
+			if (poll(&next, 1, -1) != 1 || write(report[1], &arriving, 1) != 1)
+				_exit(4);
+			for (;;)
+				pause();
+		}
+		close(listener);
+		close(report[1]);
+		fReport = report[0];
+		if (fPid < 0 || !Await('l')) {
+			ADD_FAILURE() << "the peer did not start";
+			return;
+		}
+		// Listened to by the child, so its connections name the child.
+		std::string folder;
+		EXPECT_EQ(roster_folder(&folder), B_OK);
+		EXPECT_EQ(rename(staged.c_str(), roster_socket_path(folder, fPid).c_str()), 0);
+		RosterEntry entry;
+		entry.signature = "application/x-vnd.lxq-non-reading";
+		entry.team = fPid;
+		entry.startTime = process_start_time(fPid);
+		entry.port = 1;
+		entry.executable = "/bin/true";
+		EXPECT_EQ(WriteRosterEntry(entry), B_OK);
+	}
+
+	~NonReadingPeer()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGKILL);
+			waitpid(fPid, nullptr, 0);
+			RemoveRosterEntry(fPid);
+		}
+		if (fReport >= 0)
+			close(fReport);
+	}
+
+	BMessenger Messenger() const
+	{
+		BMessenger messenger;
+		messenger.SetTo(fPid, 1, -1, true);
+		return messenger;
+	}
+
+	// True once the peer has reported `what` (within 10 s).
+	bool Await(char what)
+	{
+		pollfd wait = {fReport, POLLIN, 0};
+		char got = 0;
+		return poll(&wait, 1, 10000) == 1 && read(fReport, &got, 1) == 1 && got == what;
+	}
+
+private:
+	static bool ReadExactly(int fd, unsigned char* into, size_t size)
+	{
+		size_t done = 0;
+		while (done < size) {
+			const ssize_t got = read(fd, into + done, size - done);
+			if (got <= 0)
+				return false;
+			done += size_t(got);
+		}
+		return true;
+	}
+
+	pid_t fPid = -1;
+	int fReport = -1;
+};
+
+TEST_F(ProcessTransportTest, StoppingTheLinkFailsEverySenderStillWaiting)
+{
+	// One sender waits for its frame to be taken by a peer that has stopped
+	// reading (the frame is larger than the socket holds); another waits for
+	// the answer of a peer that keeps its message.
+	TempFolder staging{"lxq-staging"};
+	NonReadingPeer nonReading(staging.Path());
+	StartPeer();
+	BMessenger keeping = PeerMessenger();
+	BMessenger stuck = nonReading.Messenger();
+	BMessage first(FourCC("TELL"));
+	ASSERT_EQ(stuck.SendMessage(&first), B_OK);
+
+	status_t writing = B_ERROR;
+	std::thread writer([&] {
+		BMessage large(FourCC("ECHO"));
+		large.AddString("data", std::string(8 << 20, 'x'));
+		BMessage reply;
+		writing = stuck.SendMessage(&large, &reply, 5000000, 30000000);
+	});
+	status_t answering = B_ERROR;
+	std::thread answer([&] {
+		BMessage silent(FourCC("SILN"));
+		BMessage reply;
+		answering = keeping.SendMessage(&silent, &reply, 5000000, 30000000);
+	});
+	const bool arriving = nonReading.Await('f');
+	const bool kept = ReadLine(output) == "kept";
+	StopProcessLink();
+	writer.join();
+	answer.join();
+	ASSERT_TRUE(arriving) << "the large frame did not reach the peer";
+	ASSERT_TRUE(kept) << "the peer did not get the message";
+	EXPECT_EQ(writing, B_CANCELED);
+	EXPECT_EQ(answering, B_CANCELED);
+}
+
 TEST(PeerCredentialsTest, OnlyTheSameUserIsAllowed)
 {
 	EXPECT_TRUE(PeerCredentialsAllowed(geteuid()));
