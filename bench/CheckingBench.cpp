@@ -2,6 +2,9 @@
 // extraction with the spelling pass, over a chunk of 8,000 words of English
 // text (80 paragraphs of 100 words, about 2% of them misspelled), made from
 // the bundled word list with a fixed seed. Reported as words per second.
+// The pass runs once without a host, and once with a host that takes the
+// status window's messages (the phases and the progress of the checking
+// phase), to show what reporting progress costs.
 // The dictionary is the build's bundled one, or the file named by
 // $LXQ_DICTIONARY.
 
@@ -16,6 +19,7 @@
 
 #include "bench/BenchWords.h"
 #include "checking/CheckRun.h"
+#include "checking/CheckRunHost.h"
 #include "checking/OptionFlags.h"
 #include "checking/SpellingPass.h"
 #include "checking/WordExtraction.h"
@@ -162,7 +166,47 @@ void BM_ExtractionAndSpellingPass(benchmark::State& state)
 	state.counters["problems"] = double(problems);
 }
 
+// A host that only counts the status window's messages.
+class StatusCountingHost : public CheckRunHost {
+public:
+	int16 GetRunState() override { return 0; }
+	void SetRunState(int16) override {}
+	int16 ReadBlock(int16) override { return 0; }
+	void WriteBackBlock() override {}
+	void PassBlock() override {}
+	void PassRestOfDocument() override {}
+	void CloseDocument() override {}
+	void EndTextportSession() override {}
+	void PostToDialog(uint32) override {}
+	void OpenStatusWindow() override {}
+	void PostStatusText(const char*) override { texts++; }
+	void CloseStatusWindow() override {}
+	void PostStatusProgress(int64, int64) override { progress++; }
+
+	int64 texts = 0;
+	int64 progress = 0;
+};
+
+void BM_ExtractionAndSpellingPassWithStatus(benchmark::State& state)
+{
+	const Text& text = TheText();
+	OpenBundledDictionary();
+	options = OptionFlags();
+	StatusCountingHost host;
+	SetCheckRunHost(&host);
+	BAutolock lock(DictStoreLock);
+	for (auto _ : state) {
+		ExtractChunk(text);
+		SpellingPass();
+	}
+	SetCheckRunHost(nullptr);
+	ReleaseItemTable();
+	state.counters["words/s"] = benchmark::Counter(double(text.words), benchmark::Counter::kIsIterationInvariantRate);
+	state.counters["progress/pass"] = double(host.progress) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractionAndSpellingPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractionAndSpellingPassWithStatus)->Unit(benchmark::kMillisecond);
