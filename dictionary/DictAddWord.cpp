@@ -110,6 +110,7 @@ void WriteBackCurrentPage()
 		if (middle == 0 || EncodePage(DictPageText, middle + 1, &gDict.rawPage) != 0)
 			UnexpectedError(20, int16(middle));
 		WritePage(gDict.currentPage, gDict.rawPage);
+		OwnPageText();
 		memmove(DictPageText, DictPageText + middle, size_t(length - middle));
 		PageTextChanged();
 		DictPageLength = length - middle;
@@ -216,8 +217,9 @@ void DictInsertWord(const char* text)
 	if (DictPageLength > 1 && !(pos == 1 && DictCompare(word.c_str(), DictPageText + 1) < 0))
 		offset = pos + int32(strlen(DictPageText + pos)) + 1;
 	int32 length = int32(word.size()) + 1;
+	OwnPageText();
 	if (DictPageLength + length + 10 >= gDict.pageCapacity) {
-		if (!GrowBlock(DictPageText, gDict.pageCapacity, 500))
+		if (!GrowPageText(500))
 			FatalProblem(816);
 	}
 	if (offset < DictPageLength)
@@ -245,6 +247,7 @@ void DictDeleteWord(const char* word, int32 pos)
 	}
 	int32 length = int32(strlen(word)) + 1;
 	std::string removed(word);
+	OwnPageText();
 	memmove(DictPageText + pos, DictPageText + pos + length, size_t(DictPageLength - pos - length));
 	PageTextChanged();
 	DictPageLength -= length;

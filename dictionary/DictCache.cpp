@@ -21,6 +21,7 @@ constexpr int16 kCacheGrowth = 20;
 
 void DropKeptPages()
 {
+	OwnPageText();
 	std::vector<KeptPage>().swap(gDict.kept);
 	gDict.keptTextVersion = 0;
 }
@@ -176,16 +177,34 @@ void ProbeMemory()
 
 void AllocatePageText()
 {
-	FreeBlock(DictPageText);
+	FreeBlock(gDict.pageBuffer);
+	DictPageText = nullptr;
 	int32 size = 0;
-	if (!GrowBlock(DictPageText, size, gDict.pageCapacity))
+	if (!GrowBlock(gDict.pageBuffer, size, gDict.pageCapacity))
 		FatalProblem(1805);
-	if (DictPageText == nullptr)
+	if (gDict.pageBuffer == nullptr)
 		FatalProblem(815);
+	DictPageText = gDict.pageBuffer;
 	gDict.pageCapacity = size;
 	DictPageText[0] = 0;
 	DictPageLength = 1;
 	PageTextChanged();
+}
+
+void OwnPageText()
+{
+	if (DictPageText == gDict.pageBuffer || DictPageText == nullptr)
+		return;
+	memcpy(gDict.pageBuffer, DictPageText, size_t(DictPageLength));
+	DictPageText = gDict.pageBuffer;
+}
+
+bool GrowPageText(int32 delta)
+{
+	OwnPageText();
+	bool grown = GrowBlock(gDict.pageBuffer, gDict.pageCapacity, delta);
+	DictPageText = gDict.pageBuffer;
+	return grown;
 }
 
 void InitCache()
@@ -279,8 +298,11 @@ void WritePage(int32 page, const RawPage& source)
 	PageToFile(source, file);
 	if (!WriteDictBytes(PageOffset(page), file, kSectorSize))
 		return;
-	if (size_t(page) < gDict.kept.size())
+	if (size_t(page) < gDict.kept.size()) {
+		if (DictPageText == gDict.kept[size_t(page)].text.data())
+			OwnPageText();
 		gDict.kept[size_t(page)] = KeptPage();
+	}
 	bool cached = false;
 	for (int32 i = 0; i < gDict.cacheCount; i++) {
 		CacheEntry& entry = gDict.cacheTable[i];
@@ -318,7 +340,7 @@ void LoadPage(int32 page)
 	gDict.currentPage = int16(page);
 	PageTextChanged();
 	if (keptUsable) {
-		memcpy(DictPageText, kept->text.data(), kept->text.size());
+		DictPageText = kept->text.data();
 		DictPageLength = int32(kept->text.size());
 		DictWordsInPage = kept->words;
 		gDict.pageInOrder = kept->inOrder;
@@ -326,7 +348,9 @@ void LoadPage(int32 page)
 		gDict.keptTextVersion = gDict.pageTextVersion;
 		return;
 	}
-	DictWordsInPage = DecodePage(gDict.rawPage, DictPageText, gDict.pageCapacity, DictPageLength);
+	DictPageText = gDict.pageBuffer;
+	DictWordsInPage = DecodePage(gDict.rawPage, gDict.pageBuffer, gDict.pageCapacity, DictPageLength);
+	DictPageText = gDict.pageBuffer;
 	gDict.keptTextVersion = 0;
 	if (!gDict.memoryOk) {
 		gDict.pageOrderVersion = 0;

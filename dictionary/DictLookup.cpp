@@ -69,6 +69,70 @@ int32 SharedBytes(const char* a, const char* b)
 	return n;
 }
 
+// The number of prefixes[0..count) at or below `prefix` (they rise), by a
+// bisection without branches.
+inline size_t PrefixesAtOrBelow(const uint64* prefixes, size_t count, uint64 prefix)
+{
+	if (count == 0)
+		return 0;
+	const uint64* base = prefixes;
+	while (count > 1) {
+		size_t half = count / 2;
+		base = base[half] <= prefix ? base + half : base;
+		count -= half;
+	}
+	return size_t(base - prefixes) + (*base <= prefix ? 1 : 0);
+}
+
+// The floor of a key among `count` words in strictly rising built-in order,
+// of which prefixes[i] is word i's DictFoldedPrefix from some byte on, where
+// keyPrefix is the key's from that byte and the key and every word share
+// the folded bytes before it: the last word that sorts at or before the
+// key, or -1 when the key sorts before every word. Words whose prefix
+// differs from the key's sort as their prefixes do; among those with the
+// key's prefix, wordAt(i) is compared in full. *exact: the word found is
+// the key.
+template<typename WordAt>
+inline ptrdiff_t FloorByPrefix(const uint64* prefixes, size_t count, uint64 keyPrefix, const uint8* key,
+	WordAt wordAt, bool* exact)
+{
+	*exact = false;
+	size_t above = PrefixesAtOrBelow(prefixes, count, keyPrefix);
+	if (above == 0 || prefixes[above - 1] != keyPrefix)
+		return ptrdiff_t(above) - 1;
+	// The words with the key's prefix: a bisection by full comparison.
+	size_t low = above - 1;
+	while (low > 0 && prefixes[low - 1] == keyPrefix && above - low < 4)
+		low--;
+	if (low > 0 && prefixes[low - 1] == keyPrefix) {
+		size_t below = 0;
+		size_t high = low;
+		while (below < high) {
+			size_t middle = below + (high - below) / 2;
+			if (prefixes[middle] < keyPrefix)
+				below = middle + 1;
+			else
+				high = middle;
+		}
+		low = below;
+	}
+	size_t high = above;
+	int32 decidedAt;
+	while (low < high) {
+		size_t middle = low + (high - low) / 2;
+		int16 order = CompareBuiltIn(key, wordAt(middle), &decidedAt);
+		if (order == 0) {
+			*exact = true;
+			return ptrdiff_t(middle);
+		}
+		if (order > 0)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	return ptrdiff_t(low) - 1;
+}
+
 // Bisection over a 0-separated list text[0..end], where text[0] and
 // text[end] are 0 bytes and each item's word starts `skip` bytes after the
 // 0 byte before it. Returns the offset of the 0 byte before the item equal
@@ -245,23 +309,9 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 			return true;
 		}
 	}
-	size_t low = 0;
-	size_t high = entries.size();
-	while (low < high) {
-		size_t middle = low + (high - low) / 2;
-		int order = compare(middle);
-		if (order == 0) {
-			*exact = true;
-			gDict.lastIndexEntry = middle;
-			*z = entries[middle];
-			return true;
-		}
-		if (order > 0)
-			low = middle + 1;
-		else
-			high = middle;
-	}
-	gDict.lastIndexEntry = low == 0 ? 0 : low - 1;
+	ptrdiff_t floor = FloorByPrefix(gDict.indexPrefixes.data(), entries.size(), keyPrefix, key,
+		[&](size_t i) { return keys + entries[i] + 3; }, exact);
+	gDict.lastIndexEntry = floor < 0 ? 0 : size_t(floor);
 	*z = entries[gDict.lastIndexEntry];
 	return true;
 }
@@ -339,30 +389,9 @@ bool SearchPageByTable(const char* word, int32* z, bool* exact)
 			return true;
 		}
 	}
-	const uint64 keyPrefix = DictFoldedPrefix(word + page.shared);
-	size_t low = 0;
-	size_t high = count;
-	int32 decidedAt;
-	while (low < high) {
-		size_t middle = low + (high - low) / 2;
-		uint64 prefix = page.prefixes[middle];
-		int order;
-		if (keyPrefix != prefix)
-			order = keyPrefix < prefix ? -1 : 1;
-		else
-			order = CompareBuiltIn(key, text + page.starts[middle] + 1, &decidedAt);
-		if (order == 0) {
-			*exact = true;
-			*z = page.starts[middle];
-			return true;
-		}
-		if (order > 0)
-			low = middle + 1;
-		else
-			high = middle;
-	}
-	*exact = false;
-	*z = low == 0 ? 0 : int32(page.starts[low - 1]);
+	ptrdiff_t floor = FloorByPrefix(page.prefixes.data(), count, DictFoldedPrefix(word + page.shared), key,
+		[&](size_t i) { return text + page.starts[i] + 1; }, exact);
+	*z = floor < 0 ? 0 : int32(page.starts[size_t(floor)]);
 	return true;
 }
 
@@ -378,18 +407,6 @@ int32 PageAfterRemovedKey(const char* key)
 }
 
 } // namespace
-
-uint64 DictFoldedPrefix(const char* word)
-{
-	uint64 prefix = 0;
-	bool ended = false;
-	for (int i = 0; i < 8; i++) {
-		uint8 b = ended ? 0 : uint8(word[i]);
-		ended = ended || b == 0;
-		prefix = (prefix << 8) | UpperAscii(b);
-	}
-	return prefix;
-}
 
 int16 DictCompare(const char* key, const char* word)
 {

@@ -95,7 +95,8 @@ void ReleaseDictionary()
 {
 	FreeCache();
 	FreeTransferBuffer();
-	FreeBlock(DictPageText);
+	FreeBlock(gDict.pageBuffer);
+	DictPageText = nullptr;
 	FreeBlock(gDict.indexBlock);
 	FreeBlock(gDict.pageMap);
 	gDict.file.Close();

@@ -61,7 +61,20 @@ int16 DictCompareForLanguage(int16 language, const char* key, const char* word);
 // The first eight bytes of a word with ASCII letter case folded, as a
 // big-endian number padded with 0 bytes. Under the built-in collation
 // (language 1) two words whose prefixes differ sort as their prefixes do.
-uint64 DictFoldedPrefix(const char* word);
+inline uint64 DictFoldedPrefix(const char* word)
+{
+	uint64 prefix = 0;
+	int n = 0;
+	for (; n < 8; n++) {
+		uint8 b = uint8(word[n]);
+		if (b == 0)
+			break;
+		if (b >= 'a' && b <= 'z')
+			b = uint8(b - 32);
+		prefix = (prefix << 8) | b;
+	}
+	return n == 0 ? 0 : prefix << (8 * (8 - n));
+}
 
 // The bisection of lookups over a 0-separated list text[0..end] (text[0]
 // and text[end] are 0 bytes; each item's word starts `skip` bytes after the

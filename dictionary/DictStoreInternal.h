@@ -115,8 +115,12 @@ struct DictStoreState {
 	bool memoryOk = true;
 
 	// Current page. rawPage is left stale when the page's text was kept
-	// decoded (see `decoded`); CurrentRawPage copies it in when needed.
+	// decoded (see `kept`); CurrentRawPage copies it in when needed.
+	// DictPageText is pageBuffer (pageCapacity bytes, from GrowBlock) or,
+	// when the page was made current from its kept page, that page's text,
+	// which nothing changes: OwnPageText copies it into pageBuffer first.
 	RawPage rawPage = {};
+	char* pageBuffer = nullptr;
 	bool rawPageStale = false;
 	// Raised by PageTextChanged at every change of DictPageText's bytes;
 	// never 0.
@@ -176,6 +180,13 @@ void ReadPage(int32 page, RawPage* destination);
 // Whoever changes the bytes of DictPageText calls this (page searches
 // remember the text they searched by its version).
 void PageTextChanged();
+// Makes DictPageText the page buffer, copying the current page's kept text
+// into it when it was that. Whoever changes DictPageText's bytes calls it
+// first, and so does whoever drops a kept text.
+void OwnPageText();
+// OwnPageText, then grows the page buffer by delta bytes (GrowBlock);
+// false when the memory cannot be had.
+bool GrowPageText(int32 delta);
 // The current page in file form, brought up to date first when LoadPage
 // left it stale.
 RawPage& CurrentRawPage();
