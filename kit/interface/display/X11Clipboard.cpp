@@ -108,6 +108,7 @@ struct X11Clipboard::State {
 	std::string cached; // the clipboard's text as last read or written
 	bool cacheValid = false; // no change of owner since it was read
 	bool refreshWanted = false;
+	uint64_t ownerChanges = 0; // changes of owner to another program reported so far
 	bool owning = false;
 	std::string owned;
 	xcb_timestamp_t ownedSince = 0;
@@ -124,6 +125,7 @@ struct X11Clipboard::State {
 	Event WaitFor(const std::function<bool(xcb_generic_event_t*)>& match, bigtime_t deadline);
 	void DrainEvents();
 	void CheckOwner();
+	void Refresh();
 	std::string Fetch();
 	bool Convert(xcb_atom_t selection, xcb_atom_t target, bigtime_t deadline, xcb_atom_t* type, std::string* data);
 	bool ReadProperty(xcb_atom_t* type, std::string* data);
@@ -292,11 +294,8 @@ void X11Clipboard::State::Run()
 			request->done = true;
 			answered.notify_all();
 		}
-		if (refreshWanted) {
-			refreshWanted = false;
-			cached = Fetch();
-			cacheValid = hasXfixes;
-		}
+		if (refreshWanted)
+			Refresh();
 		DrainEvents();
 		ExpireTransfers();
 		xcb_flush(connection);
@@ -322,11 +321,8 @@ void X11Clipboard::State::Serve(const std::shared_ptr<Request>& request)
 	switch (request->kind) {
 		case Request::kRead:
 			CheckOwner();
-			if (!cacheValid) {
-				refreshWanted = false;
-				cached = Fetch();
-				cacheValid = hasXfixes;
-			}
+			if (!cacheValid)
+				Refresh();
 			request->text = cached;
 			break;
 		case Request::kWrite:
@@ -369,6 +365,7 @@ void X11Clipboard::State::Handle(xcb_generic_event_t* event)
 		if (notify->selection == clipboard && notify->owner != window) {
 			cacheValid = false;
 			refreshWanted = true;
+			ownerChanges++;
 		}
 		return;
 	}
@@ -557,6 +554,22 @@ bool X11Clipboard::State::Convert(
 	}
 	*data = std::move(whole);
 	return true;
+}
+
+// Events are handled while the owner is asked: a change of owner reported
+// meanwhile means the text read may be the old owner's, so the new owner is
+// asked once more. Should it change again, the cache stays invalid and the
+// next read or refresh asks.
+void X11Clipboard::State::Refresh()
+{
+	for (int attempt = 0; attempt < 2; attempt++) {
+		refreshWanted = false;
+		const uint64_t changes = ownerChanges;
+		cached = Fetch();
+		cacheValid = hasXfixes && changes == ownerChanges;
+		if (changes == ownerChanges)
+			return;
+	}
 }
 
 std::string X11Clipboard::State::Fetch()
