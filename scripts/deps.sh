@@ -10,15 +10,15 @@ build_pkgs=(build-essential cmake pkg-config nlohmann-json3-dev libxcb1-dev libx
   libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
 # The word lists the dictionaries are made from, and the SCOWL lists of how common words are.
 run_pkgs=(wamerican-large wbritish-large wfrench wngerman wspanish scowl)
-# GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests, Emacs to drive lxq pipe, Neovim as a
+# GoogleTest, Xvfb, xdotool and xclip for the end-to-end tests (which watch the screen through xcb's DAMAGE), Emacs to drive lxq pipe, Neovim as a
 # language server client, and what the install test validates and packages with.
-test_pkgs=(libgtest-dev libgmock-dev xvfb xdotool xclip emacs-nox neovim desktop-file-utils appstream groff-base file
+test_pkgs=(libgtest-dev libgmock-dev libxcb-damage0-dev xvfb xdotool xclip emacs-nox neovim desktop-file-utils appstream groff-base file
   libxml2-utils inotify-tools dpkg-dev)
 # clang's sanitizer and libFuzzer runtimes for the fuzz build.
 ci_pkgs=(clang libclang-rt-14-dev)
-# Google Benchmark for bench/; Python, time and aspell and hunspell with their American dictionaries for
+# Google Benchmark for bench/ (the clipboard benchmark shares the X11 tests' helpers); Python, time and aspell and hunspell with their American dictionaries for
 # bench/suggest_quality, which sets our suggestions beside theirs.
-bench_pkgs=(libbenchmark-dev codespell time python3 aspell aspell-en hunspell hunspell-en-us)
+bench_pkgs=(libbenchmark-dev libxcb-damage0-dev codespell time python3 aspell aspell-en hunspell hunspell-en-us)
 
 case "${1:-run}" in
   run) want=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;

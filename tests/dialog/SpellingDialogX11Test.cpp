@@ -5,10 +5,12 @@
 // problem is left in the build folder. Skipped, with a message, when Xvfb,
 // xdotool, xclip or the bundled dictionary are missing.
 
+#include <algorithm>
 #include <cairo.h>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -55,6 +57,10 @@ protected:
 		if (!fServer.Start())
 			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
 		fDisplay = fServer.Display();
+		fScreen = std::make_unique<ScreenWatch>(fDisplay);
+		fClipboard = std::make_unique<ClipboardWatch>(fDisplay);
+		if (!fScreen->Valid() || !fClipboard->Valid())
+			GTEST_SKIP() << "the X server lacks DAMAGE or XFixes: the X11 test cannot see what changes";
 	}
 
 	std::string X(const std::string& command)
@@ -64,6 +70,8 @@ protected:
 
 	XvfbServer fServer;
 	std::string fDisplay;
+	std::unique_ptr<ScreenWatch> fScreen;
+	std::unique_ptr<ClipboardWatch> fClipboard;
 	TempFolder fHome{"lxq-dialog-x11"};
 };
 
@@ -75,26 +83,33 @@ TEST_F(SpellingDialogX11Test, ClipboardCorrectedWordByWordThroughTheDialog)
 			"XDG_DATA_HOME=" + fHome.PathOf("data"),
 			// A roster of its own: a program running elsewhere would take the launch over.
 			"XDG_RUNTIME_DIR=" + fHome.Path()}));
-	// --sync makes xdotool wait for the window itself.
-	std::string window = X("xdotool search --sync --onlyvisible --name '^Lexiquette$'");
-	window = window.substr(0, window.find('\n'));
-	ASSERT_FALSE(window.empty()) << "the spelling dialog did not appear";
+	const uint32_t shownWindow = fScreen->WaitForWindow("^Lexiquette$");
+	ASSERT_NE(shownWindow, 0u) << "the spelling dialog did not appear";
+	const std::string window = std::to_string(shownWindow);
 	const std::string geometry = X("xdotool getwindowgeometry " + window);
 	int left = 0;
 	int top = 0;
 	ASSERT_EQ(sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &left, &top), 2) << geometry;
 
-	// "Questioned Word" and "Replace With", and the part below the menu bar.
-	auto fields = [&] { return Screenshot(fDisplay, left + 300, top + 45, 160, 75); };
-	auto below = [&] { return Screenshot(fDisplay, left, top + 22, 140, 60); };
-	std::vector<uint32_t> shown = SettledShot(fields);
-	ASSERT_FALSE(shown.empty()) << "the dialog was never drawn";
+	// "Questioned Word", "Replace With", and the part below the menu bar.
+	const ScreenArea questioned{left + 300, top + 45, 160, 30};
+	const ScreenArea replacement{left + 300, top + 90, 160, 30};
+	const ScreenArea below{left, top + 22, 140, 60};
+	std::vector<uint32_t> asked = fScreen->Drawn(questioned);
+	ASSERT_FALSE(asked.empty()) << "the dialog was never drawn";
+	// The replacement is offered all selected, in the text views' selection
+	// colour; typing takes the selection away.
+	auto offered = [](const std::vector<uint32_t>& shot) { return std::count(shot.begin(), shot.end(), 0xb0ccea) > 20; };
 
+	// xclip leaves a process in the background that owns the clipboard; it
+	// may take it only after the command has returned.
+	const uint32_t before = fClipboard->Owner();
 	X("sh -c 'printf %s \"Teh quick brwon fox jumps ovr the lazzy dog.\" | xclip -selection clipboard -i "
 	  ">/dev/null 2>&1'");
-	const std::vector<uint32_t> closed = SettledShot(below);
+	ASSERT_TRUE(fClipboard->WaitForOwnerOtherThan(before)) << "xclip did not take the clipboard";
+	const std::vector<uint32_t> closed = fScreen->Drawn(below);
 	X("xdotool mousemove --window " + window + " 18 9 click 1");
-	ASSERT_TRUE(WaitForChange(closed, below)) << "the File menu did not open";
+	ASSERT_TRUE(fScreen->WaitForChange(below, closed)) << "the File menu did not open";
 	X("xdotool mousemove --window " + window + " 45 31 click 1");
 
 	const struct {
@@ -103,10 +118,13 @@ TEST_F(SpellingDialogX11Test, ClipboardCorrectedWordByWordThroughTheDialog)
 	bool first = true;
 	for (const auto& word : words) {
 		SCOPED_TRACE(word.typed);
-		ASSERT_TRUE(WaitForChange(shown, fields)) << "the next problem was not shown";
-		shown = SettledShot(fields);
+		// The keys go to the next problem only once it is shown with its
+		// replacement offered: the question comes first, the guesses last.
+		ASSERT_TRUE(fScreen->WaitForChange(questioned, asked)) << "the next problem was not shown";
+		ASSERT_FALSE(fScreen->WaitFor(replacement, offered).empty()) << "no replacement was offered";
+		asked = fScreen->Drawn(questioned);
 		if (first) {
-			const std::vector<uint32_t> dialog = SettledShot([&] { return Screenshot(fDisplay, left, top, 501, 301); });
+			const std::vector<uint32_t> dialog = fScreen->Drawn({left, top, 501, 301});
 			WritePng(dialog, 501, 301, BuildFolderPath("spelling-dialog-x11.png"));
 			first = false;
 		}
@@ -115,13 +133,12 @@ TEST_F(SpellingDialogX11Test, ClipboardCorrectedWordByWordThroughTheDialog)
 		X("xdotool key --window " + window + " ctrl+r");
 	}
 
+	// The program writes the clipboard by taking it anew.
 	std::string corrected;
-	for (bigtime_t waited = 0; waited < kBound; waited += 50000) {
+	fClipboard->WaitFor([&] {
 		corrected = X("xclip -selection clipboard -o");
-		if (corrected == "The quick brown fox jumps over the lazy dog.")
-			break;
-		snooze(50000);
-	}
+		return corrected == "The quick brown fox jumps over the lazy dog.";
+	});
 	EXPECT_EQ(corrected, "The quick brown fox jumps over the lazy dog.");
 }
 

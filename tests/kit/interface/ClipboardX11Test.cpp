@@ -85,9 +85,13 @@ protected:
 			+ " 2>/dev/null");
 	}
 
-	// xclip owns the clipboard with `text` until `owner` ends.
+	// xclip owns the clipboard with `text` until `owner` ends; the kit is
+	// then bound to read it.
 	void Offer(Child& owner, const std::string& text)
 	{
+		ClipboardWatch clipboard(sServer->Display());
+		ASSERT_TRUE(clipboard.Valid()) << "the X server has no XFixes";
+		const uint32_t before = clipboard.Owner();
 		std::string file = testing::TempDir() + "clipboard-" + std::to_string(getpid()) + ".txt";
 		FILE* out = fopen(file.c_str(), "wb");
 		ASSERT_NE(out, nullptr);
@@ -102,19 +106,7 @@ protected:
 			{"DISPLAY=" + sServer->Display()}, &actions);
 		posix_spawn_file_actions_destroy(&actions);
 		ASSERT_TRUE(started);
-	}
-
-	// The clipboard's text once it is `expected`, or the last one read at the bound.
-	std::string ReadUntil(const std::string& expected)
-	{
-		std::string text;
-		for (bigtime_t start = system_time(); system_time() - start < kBound;) {
-			text = ClipboardText();
-			if (text == expected)
-				break;
-			snooze(20000);
-		}
-		return text;
+		ASSERT_TRUE(clipboard.WaitForOwnerOtherThan(before)) << "xclip did not take the clipboard";
 	}
 
 	static XvfbServer* sServer;
@@ -132,7 +124,7 @@ TEST_F(ClipboardX11Test, TextAnotherProgramPutsOnTheClipboardIsRead)
 		SCOPED_TRACE(text.size());
 		Child owner;
 		Offer(owner, text);
-		std::string read = ReadUntil(text);
+		std::string read = ClipboardText();
 		EXPECT_EQ(read.size(), text.size());
 		EXPECT_TRUE(read == text) << "the text read differs from the text offered";
 	}
@@ -170,7 +162,7 @@ TEST_F(ClipboardX11Test, TextTheKitCommitsIsReadByAnotherProgram)
 	// Another program taking the clipboard replaces the kit's text.
 	Child owner;
 	Offer(owner, "replaced");
-	EXPECT_EQ(ReadUntil("replaced"), "replaced");
+	EXPECT_EQ(ClipboardText(), "replaced");
 }
 
 TEST_F(ClipboardX11Test, AnOwnerThatNeverAnswersGivesAnEmptyClipboard)
@@ -194,6 +186,6 @@ TEST_F(ClipboardX11Test, AnOwnerThatNeverAnswersGivesAnEmptyClipboard)
 	// The clipboard works again as soon as an owner answers.
 	Child owner;
 	Offer(owner, "answered");
-	EXPECT_EQ(ReadUntil("answered"), "answered");
+	EXPECT_EQ(ClipboardText(), "answered");
 	xcb_disconnect(silent);
 }

@@ -35,6 +35,9 @@ protected:
 		if (!fServer.Start())
 			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
 		fDisplay = fServer.Display();
+		fScreen = std::make_unique<ScreenWatch>(fDisplay);
+		if (!fScreen->Valid())
+			GTEST_SKIP() << "the X server has no DAMAGE extension: the X11 test cannot see drawing";
 	}
 
 	std::string Xdotool(const std::string& args)
@@ -61,16 +64,16 @@ protected:
 		return WaitForWindow("Kit Gallery");
 	}
 
-	// The id of the shown window with the title; "" after xdotool's bound.
+	// The id of the shown window with the title; "" after the bound.
 	std::string WaitForWindow(const std::string& title)
 	{
-		// --sync makes xdotool wait for the window itself.
-		std::string window = Xdotool("search --sync --onlyvisible --name '" + title + "'");
-		return window.substr(0, window.find('\n'));
+		uint32_t window = fScreen->WaitForWindow(title);
+		return window != 0 ? std::to_string(window) : "";
 	}
 
 	XvfbServer fServer;
 	std::string fDisplay;
+	std::unique_ptr<ScreenWatch> fScreen;
 };
 
 } // namespace
@@ -87,40 +90,25 @@ TEST_F(GalleryX11Test, ClicksAndKeysOnARealDisplayChangeWhatIsShown)
 	const int top = 768 / 3 - 185 + 20;
 	const int bar = 20;
 	// The "Off" check box: its box (12 pixels) at (191, 50) in the window.
-	auto box = [&] { return Screenshot(fDisplay, left + 188, top + 46, 20, 22); };
-	std::vector<uint32_t> before = SettledShot(box);
+	const ScreenArea box{left + 188, top + 46, 20, 22};
+	std::vector<uint32_t> before = fScreen->Drawn(box);
 	ASSERT_FALSE(before.empty()) << "the window was never drawn";
 	Xdotool("mousemove --window " + window + " 196 " + std::to_string(56 + bar) + " click 1");
-	bool changed = false;
-	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
-		snooze(50000);
-		changed = Differences(before, box()) > 5;
-	}
-	EXPECT_TRUE(changed) << "the check mark did not appear";
+	EXPECT_TRUE(fScreen->WaitForChange(box, before, 5)) << "the check mark did not appear";
 
 	// The status line changes when the "Normal" button is pressed.
-	auto status = [&] { return Screenshot(fDisplay, left + 20, top + 228, 300, 16); };
-	std::vector<uint32_t> statusBefore = SettledShot(status);
+	const ScreenArea status{left + 20, top + 228, 300, 16};
+	std::vector<uint32_t> statusBefore = fScreen->Drawn(status);
 	Xdotool("mousemove --window " + window + " 90 " + std::to_string(85 + bar) + " click 1");
-	changed = false;
-	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
-		snooze(50000);
-		changed = Differences(statusBefore, status()) > 20;
-	}
-	EXPECT_TRUE(changed) << "the status line did not change after the button";
+	EXPECT_TRUE(fScreen->WaitForChange(status, statusBefore)) << "the status line did not change after the button";
 
 	// Keys through the keyboard map: Enter presses the default button, and
 	// Ctrl+N (Ctrl is the Command key) the shortcut of "Normal".
 	for (const char* key : {"Return", "ctrl+n"}) {
 		SCOPED_TRACE(key);
-		std::vector<uint32_t> shown = SettledShot(status);
+		std::vector<uint32_t> shown = fScreen->Drawn(status);
 		Xdotool(std::string("key --window ") + window + " " + key);
-		changed = false;
-		for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
-			snooze(50000);
-			changed = Differences(shown, status()) > 20;
-		}
-		EXPECT_TRUE(changed) << "the status line did not change after the key";
+		EXPECT_TRUE(fScreen->WaitForChange(status, shown)) << "the status line did not change after the key";
 	}
 }
 
@@ -131,33 +119,20 @@ TEST_F(GalleryX11Test, MenuOpenedAndItemChosenByClicks)
 	ASSERT_FALSE(window.empty()) << "the gallery window did not appear";
 	const int left = 1024 / 2 - 250;
 	const int top = 768 / 3 - 185; // the window's top; the menu bar is 20 rows high
-	auto below = [&] { return Screenshot(fDisplay, left + 40, top + 22, 80, 40); };
-	auto status = [&] { return Screenshot(fDisplay, left + 20, top + 20 + 228, 300, 16); };
-	std::vector<uint32_t> closed = SettledShot(below);
-	std::vector<uint32_t> statusBefore = SettledShot(status);
+	const ScreenArea below{left + 40, top + 22, 80, 40};
+	const ScreenArea status{left + 20, top + 20 + 228, 300, 16};
+	std::vector<uint32_t> closed = fScreen->Drawn(below);
+	std::vector<uint32_t> statusBefore = fScreen->Drawn(status);
 	ASSERT_FALSE(closed.empty()) << "the window was never drawn";
 
 	// A click on "Options" opens its menu under the title, in a window of its own.
 	Xdotool("mousemove " + std::to_string(left + 55) + " " + std::to_string(top + 10) + " click 1");
-	bool opened = false;
-	for (bigtime_t waited = 0; waited < kBound && !opened; waited += 50000) {
-		snooze(50000);
-		opened = Differences(closed, below()) > 100;
-	}
-	ASSERT_TRUE(opened) << "the menu did not open";
+	ASSERT_TRUE(fScreen->WaitForChange(below, closed, 100)) << "the menu did not open";
 	// Its first item, "Show Hints", is chosen by a click: the status line says so.
 	Xdotool("mousemove " + std::to_string(left + 60) + " " + std::to_string(top + 30) + " click 1");
-	bool changed = false;
-	for (bigtime_t waited = 0; waited < kBound && !changed; waited += 50000) {
-		snooze(50000);
-		changed = Differences(statusBefore, status()) > 20;
-	}
-	EXPECT_TRUE(changed) << "the status line did not change after the menu item";
-	bool gone = false;
-	for (bigtime_t waited = 0; waited < kBound && !gone; waited += 50000) {
-		snooze(50000);
-		gone = Differences(closed, below()) == 0;
-	}
+	EXPECT_TRUE(fScreen->WaitForChange(status, statusBefore)) << "the status line did not change after the menu item";
+	const bool gone
+		= !fScreen->WaitFor(below, [&](const std::vector<uint32_t>& shot) { return shot == closed; }).empty();
 	EXPECT_TRUE(gone) << "the menu did not close";
 }
 
@@ -174,8 +149,8 @@ TEST_F(GalleryX11Test, FileChosenInTheFilePanelByDoubleClicks)
 	ASSERT_FALSE(window.empty()) << "the gallery window did not appear";
 	const int left = 1024 / 2 - 250;
 	const int content = 768 / 3 - 185 + 20; // below the menu bar
-	auto status = [&] { return Screenshot(fDisplay, left + 20, content + 228, 300, 16); };
-	std::vector<uint32_t> statusBefore = SettledShot(status);
+	const ScreenArea status{left + 20, content + 228, 300, 16};
+	std::vector<uint32_t> statusBefore = fScreen->Drawn(status);
 	ASSERT_FALSE(statusBefore.empty()) << "the window was never drawn";
 
 	// "Choose File..." in the "Menus and Files" box opens the panel on HOME.
@@ -187,21 +162,15 @@ TEST_F(GalleryX11Test, FileChosenInTheFilePanelByDoubleClicks)
 	int y = 0;
 	ASSERT_EQ(sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &x, &y), 2) << geometry;
 	// The list's rows start 52 pixels down; "Folder" is the first, then "b.txt".
-	auto rows = [&] { return Screenshot(fDisplay, x + 12, y + 52, 200, 26); };
-	std::vector<uint32_t> listed = SettledShot(rows);
+	const ScreenArea rows{x + 12, y + 52, 200, 26};
+	std::vector<uint32_t> listed = fScreen->Drawn(rows);
 	ASSERT_FALSE(listed.empty()) << "the panel was never drawn";
 	Xdotool("mousemove --window " + panel + " 40 58 click --repeat 2 --delay 120 1");
-	ASSERT_TRUE(WaitForChange(listed, rows)) << "the folder was not entered";
+	ASSERT_TRUE(fScreen->WaitForChange(rows, listed)) << "the folder was not entered";
 	// Inside, "inner.txt" is the first row.
-	SettledShot(rows);
+	fScreen->Drawn(rows);
 	Xdotool("mousemove --window " + panel + " 40 58 click --repeat 2 --delay 120 1");
-	EXPECT_TRUE(WaitForChange(statusBefore, status)) << "the gallery did not show the chosen file";
-	bool hidden = false;
-	for (bigtime_t waited = 0; waited < kBound && !hidden; waited += 100000) {
-		hidden = Xdotool("search --onlyvisible --name 'Gallery: Choose a File'").empty();
-		if (!hidden)
-			snooze(100000);
-	}
-	EXPECT_TRUE(hidden) << "the panel stayed open";
+	EXPECT_TRUE(fScreen->WaitForChange(status, statusBefore)) << "the gallery did not show the chosen file";
+	EXPECT_TRUE(fScreen->WaitUntilHidden(uint32_t(std::stoul(panel)))) << "the panel stayed open";
 	EXPECT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
 }
