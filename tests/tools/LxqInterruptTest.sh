@@ -19,14 +19,28 @@ before=$("$lxq" dict verify "$bundled" | sed -n 's/.*ok (\([0-9]*\) words.*/\1/p
 stop_after() { # signal, progress lines to wait for
   local signal=$1 lines=$2 dict="$work/d.lxqd" status=0
   cp "$bundled" "$dict"
-  "$lxq" dict add "$dict" <"$work/words" 2>"$work/err" &
+  # lxq's messages come through a pipe, read as they come: the signal goes
+  # right after the chosen line, and the reading goes on to the end.
+  rm -f "$work/pipe"
+  mkfifo "$work/pipe"
+  "$lxq" dict add "$dict" <"$work/words" 2>"$work/pipe" &
   pid=$!
-  for _ in $(seq 1 1200); do
-    [ "$(grep -c 'saved after' "$work/err")" -ge "$lines" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
+  local line seen=0 signalled= said=0
+  : >"$work/err"
+  exec {messages}<"$work/pipe"
+  while :; do
+    IFS= read -r -t 60 line <&"$messages" || said=$?
+    [ "$said" -le 1 ] || { kill -KILL "$pid"; fail "SIG$signal: lxq said nothing for 60 seconds"; }
+    [ "$said" -eq 1 ] && [ -z "$line" ] && break
+    printf '%s\n' "$line" >>"$work/err"
+    [[ $line == *"saved after"* ]] && seen=$((seen + 1))
+    if [ -z "$signalled" ] && [ "$seen" -ge "$lines" ]; then
+      kill -"$signal" "$pid" 2>/dev/null || true
+      signalled=1
+    fi
+    [ "$said" -eq 0 ] || break
   done
-  kill -"$signal" "$pid" 2>/dev/null || true
+  exec {messages}<&-
   wait "$pid" || status=$?
   pid=
 
