@@ -31,6 +31,12 @@ private:
 // Opening while a window is open does nothing; closing returns once the
 // window is gone, so input made after it is never dropped as input made
 // while the modal window was up.
+//
+// Locks: the check run calls these with DictStoreLock held, and closing waits
+// for the status window to handle its quit request. That is the one wait for
+// a window while the store is locked, and it cannot deadlock: the status
+// window takes no lock but its own and never waits for the application's
+// thread. Keep it so: nothing this window does may touch the dictionary store.
 void OpenStatReportWindow();
 void PostToStatReportWindow(const char* text);
 void PostProgressToStatReportWindow(int64 done, int64 total);

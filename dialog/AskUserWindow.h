@@ -17,7 +17,8 @@
 //   each of its steps. It never takes this window's lock: the presentation
 //   of a problem (ShowProblemInDialog, installed as the run's show hook) and
 //   showContext only post messages, and PostMessage never waits for the
-//   lock. So DictStoreLock is never held while a window's lock is awaited,
+//   lock. So DictStoreLock is never held while this window's lock is awaited
+//   (the status window's close is the one wait under it: app/StatusWindow.h),
 //   and the two locks are only ever taken in the order window, then store.
 // - A decision reaches the run through checkRun: the handler stores the
 //   chosen replacement, then clears waitingForUser as its last change. A
