@@ -112,6 +112,13 @@ int32 BLooper::CountQueuedMessages() const
 	return int32(fPort->queue.size() + fPort->taken);
 }
 
+bool BLooper::WaitForQueuedMessages(int32 count, bigtime_t timeout) const
+{
+	std::unique_lock<std::mutex> guard(fPort->mutex);
+	return fPort->queued.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)),
+		[&] { return int32(fPort->queue.size() + fPort->taken) >= count; });
+}
+
 // #pragma mark - the loop
 
 thread_id BLooper::Run()

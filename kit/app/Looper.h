@@ -113,6 +113,10 @@ public:
 	// Messages queued (or taken by the loop) and not yet delivered. Pulses
 	// count once they are queued.
 	int32 CountQueuedMessages() const;
+	// Waits until CountQueuedMessages() is at least `count`; false when
+	// `timeout` passed first. For a thread that must know another thread's
+	// post has arrived (while it holds the lock, say). Any thread.
+	bool WaitForQueuedMessages(int32 count, bigtime_t timeout) const;
 
 	// The running looper whose thread this is, or null.
 	static BLooper* LooperForThread(thread_id thread);

@@ -20,6 +20,7 @@ status_t LooperPort::Push(LooperQueueItem item)
 		if (!closed) {
 			queue.push_back(std::move(item));
 			wake.notify_one();
+			queued.notify_all();
 			return B_OK;
 		}
 	}

@@ -51,6 +51,7 @@ struct LooperPort {
 
 	std::mutex mutex; // guards the fields below
 	std::condition_variable wake; // something was queued, or the pulse rate changed
+	std::condition_variable queued; // a message was posted (for WaitForQueuedMessages)
 	std::deque<LooperQueueItem> queue;
 	size_t taken = 0; // moved out of the queue by the loop and not yet delivered
 	bool closed = false;

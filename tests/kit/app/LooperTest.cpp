@@ -74,14 +74,43 @@ private:
 	std::vector<Seen> fSeen;
 };
 
-// A looper that tells when it has been deleted.
-class WatchedLooper : public BLooper {
+// Set once (a looper deleted, a message delivered); tests wait on it with a bound.
+class Flag {
 public:
-	explicit WatchedLooper(std::atomic<bool>* deleted) : BLooper("watched"), fDeleted(deleted) {}
-	~WatchedLooper() override { *fDeleted = true; }
+	explicit operator bool() const { return fValue; }
+
+	// Notifies under the mutex: a waiter that returns may destroy the flag.
+	void Set()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fValue = true;
+		fChanged.notify_all();
+	}
+
+	bool WaitFor()
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		return fChanged.wait_for(guard, kBound, [&] { return fValue.load(); });
+	}
 
 private:
-	std::atomic<bool>* fDeleted;
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	std::atomic<bool> fValue{false};
+};
+
+// Sets its flag when destroyed. As the first base of WatchedLooper it is
+// destroyed last, once the looper is wholly gone.
+struct SetOnDestruction {
+	explicit SetOnDestruction(Flag* flag) : flag(flag) {}
+	~SetOnDestruction() { flag->Set(); }
+	Flag* flag;
+};
+
+// A looper that tells when it has been deleted.
+class WatchedLooper : private SetOnDestruction, public BLooper {
+public:
+	explicit WatchedLooper(Flag* deleted) : SetOnDestruction(deleted), BLooper("watched") {}
 };
 
 // Starts a looper with a recording handler; quits it at the end.
@@ -105,7 +134,7 @@ protected:
 		delete handler;
 	}
 
-	std::atomic<bool> deleted{false};
+	Flag deleted;
 	BLooper* looper = nullptr;
 	RecordingHandler* handler = nullptr;
 };
@@ -150,8 +179,8 @@ TEST_F(LooperFixture, LockIsReentrantAndExcludesOtherThreads)
 	status_t otherLock = B_OK;
 	std::thread other([&] { otherLock = looper->LockWithTimeout(20000); });
 	other.join();
+	// The loop has had the lock's 20 ms to deliver, had it not waited.
 	EXPECT_EQ(otherLock, B_TIMED_OUT);
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	EXPECT_TRUE(handler->Snapshot().empty()) << "dispatched while another thread held the lock";
 
 	looper->Unlock();
@@ -199,7 +228,7 @@ TEST_F(LooperFixture, RemovedOrDeletedHandlerNoLongerReceives)
 
 TEST(Looper, MessengerToQuitLooperFailsCleanly)
 {
-	std::atomic<bool> deleted{false};
+	Flag deleted;
 	BLooper* looper = new WatchedLooper(&deleted);
 	RecordingHandler* handler = new RecordingHandler();
 	looper->AddHandler(handler);
@@ -226,18 +255,6 @@ TEST(Looper, MessengerToQuitLooperFailsCleanly)
 	delete handler;
 }
 
-// True once `count` messages wait in the looper's queue, within the bound.
-bool WaitForQueued(BLooper* looper, int32 count)
-{
-	const auto deadline = std::chrono::steady_clock::now() + kBound;
-	while (looper->CountQueuedMessages() < count) {
-		if (std::chrono::steady_clock::now() >= deadline)
-			return false;
-		std::this_thread::yield();
-	}
-	return true;
-}
-
 // A synchronous message still queued when its handler is deleted, or when
 // its looper quits, is never answered: its waiting sender gets B_NO_REPLY.
 TEST(Looper, QueuedSynchronousMessageIsAnsweredWhenItsTargetGoes)
@@ -245,7 +262,7 @@ TEST(Looper, QueuedSynchronousMessageIsAnsweredWhenItsTargetGoes)
 	enum class Goes { kHandler, kLooper };
 	for (Goes goes : {Goes::kHandler, Goes::kLooper}) {
 		SCOPED_TRACE(goes == Goes::kHandler ? "the handler is deleted" : "the looper quits");
-		std::atomic<bool> deleted{false};
+		Flag deleted;
 		BLooper* looper = new WatchedLooper(&deleted);
 		RecordingHandler* target = new RecordingHandler("target");
 		looper->AddHandler(target);
@@ -260,7 +277,7 @@ TEST(Looper, QueuedSynchronousMessageIsAnsweredWhenItsTargetGoes)
 			BMessage message(FourCC("sync"));
 			sendStatus = toTarget.SendMessage(&message, &reply, B_INFINITE_TIMEOUT, 5000000);
 		});
-		EXPECT_TRUE(WaitForQueued(looper, 1)) << "the message did not reach the queue";
+		EXPECT_TRUE(looper->WaitForQueuedMessages(1, 5000000)) << "the message did not reach the queue";
 		if (goes == Goes::kHandler) {
 			delete target;
 			target = nullptr;
@@ -283,7 +300,7 @@ TEST(Looper, QueuedSynchronousMessageIsAnsweredWhenItsTargetGoes)
 
 TEST(Looper, QuitRequestFromAMessengerEndsTheLoop)
 {
-	std::atomic<bool> deleted{false};
+	Flag deleted;
 	BLooper* looper = new WatchedLooper(&deleted);
 	looper->Run();
 	BMessenger messenger(nullptr, looper);
@@ -292,16 +309,13 @@ TEST(Looper, QuitRequestFromAMessengerEndsTheLoop)
 	bool result = false;
 	EXPECT_EQ(reply.FindBool("result", &result), B_OK);
 	EXPECT_TRUE(result);
-	auto deadline = std::chrono::steady_clock::now() + kBound;
-	while (!deleted && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	ASSERT_TRUE(deleted) << "the looper did not delete itself after accepting the quit request";
+	ASSERT_TRUE(deleted.WaitFor()) << "the looper did not delete itself after accepting the quit request";
 	EXPECT_FALSE(messenger.IsValid());
 }
 
 TEST(Looper, NeverRunLooperIsDeletedByQuit)
 {
-	std::atomic<bool> deleted{false};
+	Flag deleted;
 	BLooper* looper = new WatchedLooper(&deleted);
 	EXPECT_TRUE(looper->IsLocked()) << "a new looper is locked by its maker";
 	BMessenger messenger(nullptr, looper);
@@ -331,19 +345,26 @@ public:
 			case FourCC("mute"):
 				break; // deleted unanswered after dispatch
 			case FourCC("slow"):
-				std::this_thread::sleep_for(std::chrono::milliseconds(150));
+				// Answers only once the sender has given up waiting.
+				fSlow.WaitFor();
 				lateReply = message->SendReply(FourCC("late"));
 				break;
 			case FourCC("lter"): {
-				// Answered later by another thread, after DetachCurrentMessage.
+				// Answered by another thread after DetachCurrentMessage, once
+				// the loop has gone on to the next message: a wrong answer of
+				// the loop's own for this one would have reached the sender first.
 				BMessage* detached = Looper()->DetachCurrentMessage();
-				std::thread([detached] {
-					std::this_thread::sleep_for(std::chrono::milliseconds(20));
+				Looper()->PostMessage(FourCC("next"), this);
+				std::thread([this, detached] {
+					fNext.WaitFor();
 					detached->SendReply(FourCC("done"));
 					delete detached;
 				}).detach();
 				break;
 			}
+			case FourCC("next"):
+				fNext.Set();
+				break;
 			case FourCC("self"): {
 				BMessenger toSelf(this);
 				BMessage reply;
@@ -357,10 +378,17 @@ public:
 		}
 	}
 
+	// Lets FourCC("slow") answer.
+	void LetSlowAnswer() { fSlow.Set(); }
+
 	std::atomic<status_t> firstReply{B_ERROR};
 	std::atomic<status_t> secondReply{B_ERROR};
 	std::atomic<status_t> lateReply{1};
 	std::atomic<status_t> selfSend{B_ERROR};
+
+private:
+	Flag fSlow; // set when FourCC("slow") may answer
+	Flag fNext; // set when FourCC("next") was delivered
 };
 
 TEST(Looper, SynchronousSendsGetTheirReplies)
@@ -396,6 +424,7 @@ TEST(Looper, SynchronousSendsGetTheirReplies)
 			EXPECT_TRUE(reply.IsReply());
 		}
 	}
+	replier->LetSlowAnswer();
 	BMessage echo(FourCC("echo"));
 	echo.AddInt32("value", 41);
 	BMessage reply;
