@@ -128,6 +128,11 @@ status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 // The count as the platform reports it: the free units, or, while threads
 // wait, minus the units they are waiting for.
 status_t get_sem_count(sem_id sem, int32* threadCount);
+// Waits until get_sem_count would give `threadCount`: for a thread that must
+// know others have come to wait on the semaphore. B_TIMED_OUT once `timeout`
+// (relative) has passed, B_BAD_SEM_ID for a deleted semaphore. An addition
+// of this kit.
+status_t wait_for_sem_count(sem_id sem, int32 threadCount, bigtime_t timeout);
 
 // Time
 

@@ -27,7 +27,8 @@ struct Waiter {
 
 struct Semaphore {
 	std::mutex lock;
-	std::condition_variable changed;
+	std::condition_variable changed; // for the waiters: units came, the front changed, or deleted
+	std::condition_variable counted; // for wait_for_sem_count: what get_sem_count gives changed
 	std::string name;
 	int32 count = 0;
 	bool deleted = false;
@@ -86,6 +87,7 @@ status_t delete_sem(sem_id id)
 	// look at the queue again.
 	sem->waiters.clear();
 	sem->changed.notify_all();
+	sem->counted.notify_all();
 	return B_OK;
 }
 
@@ -123,6 +125,7 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
 		return B_BAD_SEM_ID;
 	if (sem->waiters.empty() && sem->count >= count) {
 		sem->count -= count;
+		sem->counted.notify_all();
 		return B_OK;
 	}
 	if (bounded && remaining <= 0)
@@ -130,6 +133,7 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
 
 	Waiter self{count};
 	sem->waiters.push_back(&self);
+	sem->counted.notify_all();
 	auto ready = [&] {
 		return sem->deleted || (sem->waiters.front() == &self && sem->count >= count);
 	};
@@ -145,12 +149,14 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
 		sem->waiters.erase(std::find(sem->waiters.begin(), sem->waiters.end(), &self));
 		// The front may have changed to a waiter that can go on now.
 		sem->changed.notify_all();
+		sem->counted.notify_all();
 		return B_TIMED_OUT;
 	}
 	sem->waiters.pop_front();
 	sem->count -= count;
 	if (!sem->waiters.empty())
 		sem->changed.notify_all();
+	sem->counted.notify_all();
 	return B_OK;
 }
 
@@ -173,8 +179,22 @@ status_t release_sem_etc(sem_id id, int32 count, uint32 /*flags*/)
 		return B_BAD_VALUE;
 	sem->count += count;
 	sem->changed.notify_all();
+	sem->counted.notify_all();
 	return B_OK;
 }
+
+namespace {
+
+// Called with sem->lock held.
+int32 ThreadCount(const Semaphore& sem)
+{
+	int64 value = sem.count;
+	for (const Waiter* waiter : sem.waiters)
+		value -= waiter->count;
+	return int32(std::max<int64>(value, INT32_MIN));
+}
+
+} // namespace
 
 status_t get_sem_count(sem_id id, int32* threadCount)
 {
@@ -186,9 +206,20 @@ status_t get_sem_count(sem_id id, int32* threadCount)
 	std::lock_guard<std::mutex> guard(sem->lock);
 	if (sem->deleted)
 		return B_BAD_SEM_ID;
-	int64 value = sem->count;
-	for (const Waiter* waiter : sem->waiters)
-		value -= waiter->count;
-	*threadCount = int32(std::max<int64>(value, INT32_MIN));
+	*threadCount = ThreadCount(*sem);
 	return B_OK;
+}
+
+status_t wait_for_sem_count(sem_id id, int32 threadCount, bigtime_t timeout)
+{
+	std::shared_ptr<Semaphore> sem = LookUp(id);
+	if (sem == nullptr)
+		return B_BAD_SEM_ID;
+	std::unique_lock<std::mutex> guard(sem->lock);
+	const bool reached = sem->counted.wait_for(guard,
+		std::chrono::microseconds(std::clamp<bigtime_t>(timeout, 0, kLongestTimeout)),
+		[&] { return sem->deleted || ThreadCount(*sem) == threadCount; });
+	if (sem->deleted)
+		return B_BAD_SEM_ID;
+	return reached ? B_OK : B_TIMED_OUT;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,19 +18,34 @@ namespace {
 constexpr bigtime_t kBound = 5000000;
 
 // Waits at most kBound for a spawned thread to end, then collects its exit
-// value. A thread that has ended is no longer reported by get_thread_info.
+// value. wait_for_thread has no bound of its own: a helper thread makes the
+// wait, and one left blocked by a thread that never ends is abandoned.
 ::testing::AssertionResult JoinBounded(thread_id thread, status_t* exitValue)
 {
-	bigtime_t deadline = system_time() + kBound;
-	thread_info info;
-	while (get_thread_info(thread, &info) == B_OK) {
-		if (system_time() > deadline)
-			return ::testing::AssertionFailure() << "thread " << thread << " did not end within 5 s";
-		snooze(1000);
-	}
-	status_t result = wait_for_thread(thread, exitValue);
-	if (result != B_OK)
-		return ::testing::AssertionFailure() << "wait_for_thread gave " << result;
+	struct Join {
+		std::mutex mutex;
+		std::condition_variable done;
+		bool finished = false;
+		status_t result = B_ERROR;
+		status_t exitValue = B_ERROR;
+	};
+	auto join = std::make_shared<Join>();
+	std::thread([join, thread] {
+		status_t value = B_ERROR;
+		status_t result = wait_for_thread(thread, &value);
+		std::lock_guard<std::mutex> guard(join->mutex);
+		join->result = result;
+		join->exitValue = value;
+		join->finished = true;
+		join->done.notify_all();
+	}).detach();
+	std::unique_lock<std::mutex> guard(join->mutex);
+	if (!join->done.wait_for(guard, std::chrono::microseconds(kBound), [&] { return join->finished; }))
+		return ::testing::AssertionFailure() << "thread " << thread << " did not end within 5 s";
+	if (join->result != B_OK)
+		return ::testing::AssertionFailure() << "wait_for_thread gave " << join->result;
+	if (exitValue != nullptr)
+		*exitValue = join->exitValue;
 	return ::testing::AssertionSuccess();
 }
 
@@ -34,15 +53,10 @@ constexpr bigtime_t kBound = 5000000;
 // know that a thread is blocked on it).
 ::testing::AssertionResult CountReaches(sem_id sem, int32 wanted)
 {
-	bigtime_t deadline = system_time() + kBound;
-	int32 count = 0;
-	while (get_sem_count(sem, &count) == B_OK && count != wanted) {
-		if (system_time() > deadline)
-			break;
-		snooze(1000);
-	}
-	if (count == wanted)
+	if (wait_for_sem_count(sem, wanted, kBound) == B_OK)
 		return ::testing::AssertionSuccess();
+	int32 count = 0;
+	get_sem_count(sem, &count);
 	return ::testing::AssertionFailure() << "count stayed " << count << ", wanted " << wanted;
 }
 
@@ -220,6 +234,9 @@ TEST(Semaphores, TimeOutsEndTheWait)
 	EXPECT_GE(system_time(), start + 30000);
 	EXPECT_EQ(acquire_sem_etc(sem, 1, B_ABSOLUTE_TIMEOUT, start - 1), B_TIMED_OUT);
 
+	// Nobody comes to wait: the wait for a waiter ends at its bound.
+	EXPECT_EQ(wait_for_sem_count(sem, -1, 20000), B_TIMED_OUT);
+
 	// A unit that is there is taken without waiting, whatever the bound.
 	ASSERT_EQ(release_sem(sem), B_OK);
 	EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_OK);
@@ -251,6 +268,7 @@ TEST(Semaphores, DeleteWakesWaitersAndStaleIdsFail)
 	EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_BAD_SEM_ID);
 	EXPECT_EQ(release_sem(sem), B_BAD_SEM_ID);
 	EXPECT_EQ(get_sem_count(sem, &count), B_BAD_SEM_ID);
+	EXPECT_EQ(wait_for_sem_count(sem, 0, kBound), B_BAD_SEM_ID);
 	EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
 
 	sem_id next = create_sem(1, "kernel test next");
