@@ -285,22 +285,90 @@ bool ItemIsBad(WordItem& item)
 	return bad;
 }
 
+void CheckItem(WordItem& item)
+{
+	capitalFlag = item.flags & ITEM_CAPITAL;
+	properNounFound = false;
+	// A punctuation finding points at block bytes that are no word.
+	bool bad = !IsFinding(item) && ItemIsBad(item);
+	if (bad) {
+		item.flags |= ITEM_PROBLEM;
+		item.kinds |= properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING;
+	}
+	if (bad || (item.kinds & kFindingProblemKinds) != 0)
+		checkRun.problemCount += 1;
+}
+
 void CheckItems()
 {
 	for (int16 i = 0; i < itemCount; i++) {
 		SetStatusProgress(i, itemCount);
-		WordItem& item = itemTable[i];
-		capitalFlag = item.flags & ITEM_CAPITAL;
-		properNounFound = false;
-		// A punctuation finding points at block bytes that are no word.
-		bool bad = !IsFinding(item) && ItemIsBad(item);
-		if (bad) {
-			item.flags |= ITEM_PROBLEM;
-			item.kinds |= properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING;
-		}
-		if (bad || (item.kinds & kFindingProblemKinds) != 0)
-			checkRun.problemCount += 1;
+		CheckItem(itemTable[i]);
 	}
+}
+
+// True when the table holds words alone, each after the one before in the
+// document (as extraction appends them when there are no punctuation
+// findings). Every item then has a place of its own, so each order of the
+// table is one order whatever the algorithm; and in what order the words
+// are looked up is seen nowhere.
+bool WordsInPositionOrder()
+{
+	for (int32 i = 0; i < itemCount; i++) {
+		const WordItem& item = itemTable[i];
+		if (IsFinding(item) || item.text == nullptr)
+			return false;
+		if (i > 0 && PositionKey(itemTable[i - 1]) >= PositionKey(item))
+			return false;
+	}
+	return true;
+}
+
+// The pass over a table of words in position order: the words are looked
+// up in dictionary order through sortEntries, the table stays as it is
+// until the problems are moved to its front, in their order.
+void PassOverWordsInOrder()
+{
+	const int32 count = itemCount;
+	for (int32 i = 0; i < count; i++)
+		sortEntries[i] = {DictLanguage() > 1 ? 0 : FoldedPrefix(itemTable[i].text), i};
+	if (DictLanguage() > 1) {
+		std::sort(sortEntries, sortEntries + count, [](const SortEntry& a, const SortEntry& b) {
+			return DictionaryOrder(itemTable[a.index], itemTable[b.index]);
+		});
+	} else {
+		// Words with the same folded prefix are neighbours in the dictionary
+		// too: their order among themselves matters to nobody.
+		std::sort(sortEntries, sortEntries + count, [](const SortEntry& a, const SortEntry& b) {
+			return a.key != b.key ? a.key < b.key : a.index < b.index;
+		});
+	}
+
+	SetStatusPhase(3);
+	for (int32 i = 0; i < count; i++) {
+		SetStatusProgress(i, count);
+		CheckItem(itemTable[sortEntries[i].index]);
+	}
+
+	SetStatusPhase(2);
+	if (options.CheckDup) {
+		SetStatusPhase(5);
+		FindRepeatedWords();
+	}
+
+	SetStatusPhase(2);
+	// The presentation order: the problems, then the rest, each in position
+	// order.
+	int32 placed = 0;
+	for (int32 i = 0; i < count; i++) {
+		if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
+			sortEntries[placed++].index = i;
+	}
+	for (int32 i = 0; i < count; i++) {
+		if ((itemTable[i].flags & ITEM_PROBLEM) == 0)
+			sortEntries[placed++].index = i;
+	}
+	PermuteItems(count);
 }
 
 } // namespace
@@ -448,6 +516,13 @@ void SpellingPass()
 {
 	checkRun.problemCount = 0;
 	SetStatusPhase(2);
+	if (itemTable != nullptr && WordsInPositionOrder()) {
+		PassOverWordsInOrder();
+		ReleaseKeptBlocks();
+		itemCount = 0;
+		SetStatusPhase(0);
+		return;
+	}
 	SortItemsByDictionary();
 
 	SetStatusPhase(3);

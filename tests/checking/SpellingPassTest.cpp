@@ -192,6 +192,70 @@ TEST_F(SpellingPassTest, SortsMatchAHeapSortOfTheItems)
 	itemCount = savedCount;
 }
 
+// A table of words alone in document order (as extraction leaves it without
+// punctuation findings) is checked without being sorted; it must end
+// exactly as the sorting pass leaves the same items handed over in any
+// other order.
+TEST_F(SpellingPassTest, WordsInDocumentOrderEndAsSortedOnes)
+{
+	const char* const words[] = {"the", "the", "cat", "teh", "paris", "Paris", "zzz", "hello.", "word,", "12:30",
+		"3rd", "dog", "dog", "and", "qqq", "well-known", "HELLO", "apple's"};
+	std::mt19937 random(11);
+	struct Word {
+		std::string text;
+		uint16 flags;
+	};
+	std::vector<Word> document;
+	for (int i = 0; i < 1500; i++) {
+		const uint16 capital = random() % 3 == 0 ? ITEM_CAPITAL : 0;
+		document.push_back({words[random() % std::size(words)], uint16((1 + i / 100) | capital)});
+	}
+	// The pass over the items in the order of `order`; the table as it
+	// leaves it, one line per item, and the problem count.
+	auto pass = [&](const std::vector<size_t>& order) {
+		std::vector<std::string> texts;
+		for (const Word& word : document)
+			texts.push_back(word.text);
+		std::vector<WordItem> table(document.size() + 1);
+		for (size_t k = 0; k < order.size(); k++) {
+			const size_t i = order[k];
+			WordItem& item = table[k];
+			item = WordItem{};
+			item.text = texts[i].data();
+			item.flags = document[i].flags;
+			item.startDistance = int32(2000 - (i % 100) * 10);
+			item.endDistance = item.startDistance - int32(texts[i].size());
+			item.offset = uint16((i % 100) * 10);
+		}
+		WordItem* savedTable = itemTable;
+		const int16 savedCapacity = itemCapacity;
+		itemTable = table.data();
+		itemCount = int16(order.size());
+		itemCapacity = int16(table.size());
+		SpellingPass();
+		std::vector<std::string> left;
+		left.push_back("problems " + std::to_string(checkRun.problemCount));
+		for (size_t k = 0; k < order.size(); k++) {
+			const WordItem& item = table[k];
+			left.push_back(std::to_string(item.flags) + " " + std::to_string(item.offset) + " "
+				+ std::to_string(item.kinds) + " " + std::to_string(item.startDistance) + " " + item.text);
+		}
+		itemTable = savedTable;
+		itemCapacity = savedCapacity;
+		return left;
+	};
+	std::vector<size_t> inOrder(document.size());
+	for (size_t i = 0; i < inOrder.size(); i++)
+		inOrder[i] = i;
+	std::vector<size_t> shuffled = inOrder;
+	std::shuffle(shuffled.begin(), shuffled.end(), random);
+	BAutolock lock(DictStoreLock);
+	const std::vector<std::string> sorted = pass(shuffled);
+	EXPECT_EQ(pass(inOrder), sorted);
+	options.CheckDup = 0;
+	EXPECT_EQ(pass(inOrder), pass(shuffled));
+}
+
 TEST_F(SpellingPassTest, SameWord)
 {
 	EXPECT_TRUE(SameWord("the", "the"));
