@@ -85,16 +85,13 @@ inline size_t PrefixesAtOrBelow(const uint64* prefixes, size_t count, uint64 pre
 }
 
 // The floor of a key among `count` words in strictly rising built-in order,
-// of which prefixes[i] is word i's DictFoldedPrefix from some byte on, where
-// keyPrefix is the key's from that byte and the key and every word share
-// the folded bytes before it: the last word that sorts at or before the
-// key, or -1 when the key sorts before every word. Words whose prefix
-// differs from the key's sort as their prefixes do; among those with the
-// key's prefix, wordAt(i) is compared in full. *exact: the word found is
-// the key.
-template<typename WordAt>
-inline ptrdiff_t FloorByPrefix(const uint64* prefixes, size_t count, uint64 keyPrefix, const uint8* key,
-	WordAt wordAt, bool* exact)
+// of which prefixes[i] is word i's DictFoldedPrefix and keyPrefix the
+// key's: the last word that sorts at or before the key, or -1 when the key
+// sorts before every word. Among the words with the key's prefix,
+// compareAt(i) compares the key with word i in full. *exact: the word
+// found is the key.
+template<typename CompareAt>
+inline ptrdiff_t FloorByPrefix(const uint64* prefixes, size_t count, uint64 keyPrefix, CompareAt compareAt, bool* exact)
 {
 	*exact = false;
 	size_t above = PrefixesAtOrBelow(prefixes, count, keyPrefix);
@@ -117,10 +114,9 @@ inline ptrdiff_t FloorByPrefix(const uint64* prefixes, size_t count, uint64 keyP
 		low = below;
 	}
 	size_t high = above;
-	int32 decidedAt;
 	while (low < high) {
 		size_t middle = low + (high - low) / 2;
-		int16 order = CompareBuiltIn(key, wordAt(middle), &decidedAt);
+		int order = compareAt(middle);
 		if (order == 0) {
 			*exact = true;
 			return ptrdiff_t(middle);
@@ -309,8 +305,13 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 			return true;
 		}
 	}
-	ptrdiff_t floor = FloorByPrefix(gDict.indexPrefixes.data(), entries.size(), keyPrefix, key,
-		[&](size_t i) { return keys + entries[i] + 3; }, exact);
+	ptrdiff_t floor = FloorByPrefix(
+		gDict.indexPrefixes.data(), entries.size(), keyPrefix,
+		[&](size_t i) {
+			int32 decidedAt;
+			return int(CompareBuiltIn(key, keys + entries[i] + 3, &decidedAt));
+		},
+		exact);
 	gDict.lastIndexEntry = floor < 0 ? 0 : size_t(floor);
 	*z = entries[gDict.lastIndexEntry];
 	return true;
@@ -389,9 +390,33 @@ bool SearchPageByTable(const char* word, int32* z, bool* exact)
 			return true;
 		}
 	}
-	ptrdiff_t floor = FloorByPrefix(page.prefixes.data(), count, DictFoldedPrefix(word + page.shared), key,
-		[&](size_t i) { return text + page.starts[i] + 1; }, exact);
-	*z = floor < 0 ? 0 : int32(page.starts[size_t(floor)]);
+	// Past the shared bytes, the first folded difference decides as it
+	// would from the start; a word equal to the key but for case is
+	// compared from the start, for the first case difference.
+	const int32 shared = page.shared;
+	const uint8* keyRest = key + shared;
+	const uint16* starts = page.starts.data();
+	size_t low = 0;
+	size_t high = count;
+	int32 decidedAt;
+	*exact = false;
+	while (low < high) {
+		size_t middle = low + (high - low) / 2;
+		const uint8* item = text + starts[middle] + 1;
+		int16 order = CompareBuiltIn(keyRest, item + shared, &decidedAt);
+		if (keyRest[decidedAt] == 0 && item[shared + decidedAt] == 0)
+			order = CompareBuiltIn(key, item, &decidedAt);
+		if (order == 0) {
+			*exact = true;
+			*z = starts[middle];
+			return true;
+		}
+		if (order > 0)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	*z = low == 0 ? 0 : int32(starts[low - 1]);
 	return true;
 }
 
@@ -465,7 +490,6 @@ void IndexKeptPage(KeptPage& page)
 	page.inOrder = PageWordsInOrder(text, length);
 	page.shared = 0;
 	page.starts.clear();
-	page.prefixes.clear();
 	// Offsets are 16-bit; a page text that long is far beyond any page.
 	if (!page.inOrder || length <= 1 || length > 65535)
 		return;
@@ -483,10 +507,8 @@ void IndexKeptPage(KeptPage& page)
 		shared++;
 	page.shared = shared;
 	page.starts.reserve(size_t(count));
-	page.prefixes.reserve(size_t(count));
 	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
 		page.starts.push_back(uint16(at - 1));
-		page.prefixes.push_back(DictFoldedPrefix(text + at + shared));
 	}
 }
 

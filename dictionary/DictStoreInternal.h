@@ -57,18 +57,10 @@ struct KeptPage {
 	bool inOrder = false; // PageWordsInOrder of the text
 	// The search table, when the words are in order under the built-in
 	// collation: every word starts with the same `shared` bytes with ASCII
-	// letter case folded; starts[i] is the offset of the 0 byte before word
-	// i, prefixes[i] its DictFoldedPrefix from byte `shared` on. Empty when
-	// there is none.
+	// letter case folded, and starts[i] is the offset of the 0 byte before
+	// word i. Empty when there is none.
 	int32 shared = 0;
 	std::vector<uint16> starts;
-	std::vector<uint64> prefixes;
-
-	// Bytes held, for the figures.
-	size_t Footprint() const
-	{
-		return text.capacity() + starts.capacity() * sizeof(uint16) + prefixes.capacity() * sizeof(uint64);
-	}
 };
 
 struct DictStoreState {
