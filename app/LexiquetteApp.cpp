@@ -138,7 +138,8 @@ LexiquetteApp::LexiquetteApp(const char* signature)
 		}
 	}
 	if (settingsSet != nullptr && settingsSet->result == 0) {
-		ShowAbout(true);
+		if (SplashAtStartUp())
+			ShowAbout(true);
 		InitCheckEngine();
 		LoadSettings();
 	} else {
@@ -148,6 +149,8 @@ LexiquetteApp::LexiquetteApp(const char* signature)
 
 LexiquetteApp::~LexiquetteApp()
 {
+	// An About window still counting down must not outlive the application.
+	AboutDialog::CloseAll();
 	QuitCleanUp();
 
 	delete[] dictionaryName;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kit/interface/Picture.h"
 #include "kit/interface/View.h"
 
 namespace {
@@ -99,6 +100,15 @@ void DrawLogo(BView* view, BRect frame)
 	}
 	view->SetHighColor(high);
 	view->SetPenSize(pen);
+}
+
+BPicture* RecordLogoPicture(int size)
+{
+	// A view outside any window records without drawing.
+	BView recorder(BRect(0, 0, size - 1, size - 1), "logo", 0, 0);
+	recorder.BeginPicture(new BPicture);
+	DrawLogo(&recorder, recorder.Bounds());
+	return recorder.EndPicture();
 }
 
 std::string LogoSvg(int size)

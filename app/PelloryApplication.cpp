@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "kit/app/Message.h"
 #include "kit/app/Roster.h"
+#include "kit/interface/Picture.h"
 #include "kit/storage/File.h"
 #include "kit/storage/Resources.h"
 
@@ -59,9 +61,23 @@ void* PelloryApplication::LoadResource(type_code type, int32 id, size_t* size)
 
 BPicture* PelloryApplication::LoadPicture(int32 id)
 {
-	// Pictures cannot be rebuilt from their archives yet; the resource is
-	// only checked for.
-	void* data = LoadResource(FourCC("PICT"), id, nullptr);
+	size_t size = 0;
+	void* data = LoadResource(FourCC("PICT"), id, &size);
+	if (data == nullptr)
+		return nullptr;
+	BPicture* picture = PictureFromArchive(data, size);
 	std::free(data);
-	return nullptr;
+	return picture;
+}
+
+BPicture* PelloryApplication::PictureFromArchive(const void* data, size_t size)
+{
+	if (data == nullptr)
+		return nullptr;
+	BMessage archive;
+	if (archive.Unflatten(static_cast<const char*>(data), size) != B_OK)
+		return nullptr;
+	// Instantiate refuses an archive of another class or with damaged
+	// drawing data.
+	return BPicture::Instantiate(&archive);
 }

@@ -25,8 +25,13 @@ public:
 	void* LoadResource(type_code type, int32 id, size_t* size);
 
 	// The archived picture of resource ('PICT', id), owned by the caller;
-	// null when there is none.
+	// null when there is none or it is not a sound picture archive.
 	BPicture* LoadPicture(int32 id);
+
+	// The picture a flattened archive (a message of class "BPicture")
+	// rebuilds, owned by the caller; null for anything else. Every byte is
+	// checked: resources are read from a file that may be damaged.
+	static BPicture* PictureFromArchive(const void* data, size_t size);
 
 protected:
 	BFile* appFile = nullptr;

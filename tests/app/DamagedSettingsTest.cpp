@@ -38,6 +38,8 @@ class DamagedSettingsTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		// No start-up splash: it would take the activation and the input.
+		setenv("LEXIQUETTE_NO_SPLASH", "1", 1);
 		ASSERT_FALSE(configFolder.Path().empty());
 		setenv("XDG_CONFIG_HOME", configFolder.Path().c_str(), 1);
 		ASSERT_TRUE(BuildTestDictionary(configFolder.PathOf("Test.lxqd"), {"a", "the", "word"}));

@@ -38,6 +38,8 @@ class LexiquetteAppTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		// No start-up splash: it would take the activation and the input.
+		setenv("LEXIQUETTE_NO_SPLASH", "1", 1);
 		// The application's settings go to a private settings folder.
 		ASSERT_FALSE(configFolder.Path().empty());
 		setenv("XDG_CONFIG_HOME", configFolder.Path().c_str(), 1);

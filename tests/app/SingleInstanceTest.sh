@@ -19,6 +19,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data KIT_DISPLAY=offscreen
+# No splash: the launches here are about handing requests over. (The one on
+# another display opens the dictionary the first one holds, and its alert
+# would wait for a press while the TERM meant for it is queued behind it.)
+export LEXIQUETTE_NO_SPLASH=1
 unset DISPLAY
 # The roster lives in the runtime folder only when that folder exists and is
 # private; otherwise every launch here would look in the user's shared roster

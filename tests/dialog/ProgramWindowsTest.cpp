@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AboutDialog.h"
 #include "app/InfoMenu.h"
 #include "app/LexiquetteApp.h"
 #include "app/Settings.h"
@@ -96,6 +97,22 @@ protected:
 			BAutolock lock(DictStoreLock);
 			return path == app->GetDictionaryName();
 		});
+	}
+
+	// $BROWSER becomes a script that records its arguments whole (a
+	// rename), one a line after their count, in the file whose path it gives.
+	std::string InstallFakeBrowser()
+	{
+		const std::string record = homeFolder.PathOf("browser-argv");
+		const std::string browser = homeFolder.PathOf("browser");
+		{
+			std::ofstream script(browser);
+			script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << ".tmp' && mv '" << record
+				   << ".tmp' '" << record << "'\n";
+		}
+		EXPECT_EQ(chmod(browser.c_str(), 0755), 0);
+		environment.Set("BROWSER", browser);
+		return record;
 	}
 
 	TestDriver driver;
@@ -323,16 +340,7 @@ TEST_F(ProgramWindowsTest, OptionsOkStoresAndSavesTheCheckBoxesAndCancelChangesN
 
 TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBrowser)
 {
-	// The fake browser records its arguments whole (a rename) for the test to read.
-	const std::string record = homeFolder.PathOf("browser-argv");
-	const std::string browser = homeFolder.PathOf("browser");
-	{
-		std::ofstream script(browser);
-		script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << ".tmp' && mv '" << record << ".tmp' '"
-			   << record << "'\n";
-	}
-	ASSERT_EQ(chmod(browser.c_str(), 0755), 0);
-	setenv("BROWSER", browser.c_str(), 1);
+	const std::string record = InstallFakeBrowser();
 	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("A.lxqd"), {"apple"}));
 	StartProgram();
 	BWindow* window = ShownWindow("Lexiquette");
@@ -348,6 +356,33 @@ TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBr
 	argv << in.rdbuf();
 	EXPECT_EQ(argv.str(), "1\n" + FileAddress(programFolder.Path() + "/help.html") + "\n");
 	EXPECT_EQ(FileAddress("/opt/My Apps/help.html"), "file:///opt/My%20Apps/help.html");
+}
+
+TEST_F(ProgramWindowsTest, AboutFromTheInfoMenuStaysUntilItsAddressIsClickedWhichOpensTheHomePage)
+{
+	const std::string record = InstallFakeBrowser();
+	ASSERT_TRUE(BuildTestDictionary(programFolder.PathOf("A.lxqd"), {"apple"}));
+	StartProgram();
+	BWindow* window = ShownWindow("Lexiquette");
+	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
+
+	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Info", "About Lexiquette..."}));
+	BWindow* about = ShownWindow("About Lexiquette");
+	ASSERT_NE(about, nullptr) << "the About window did not appear";
+	{
+		BAutolock lock(about);
+		ASSERT_NE(dynamic_cast<AboutDialog*>(about), nullptr);
+		EXPECT_FALSE(dynamic_cast<AboutDialog*>(about)->splash);
+	}
+
+	ASSERT_TRUE(driver.ClickView(about, "c", TestDriver::kDoNotWait));
+	struct stat st;
+	ASSERT_TRUE(driver.WaitFor([&] { return stat(record.c_str(), &st) == 0; })) << "the browser was not started";
+	std::ifstream in(record);
+	std::stringstream argv;
+	argv << in.rdbuf();
+	EXPECT_EQ(argv.str(), "1\n" + InfoPageAddress(INFO_HOME_PAGE) + "\n");
+	EXPECT_TRUE(driver.WaitUntilGone("About Lexiquette"));
 }
 
 } // namespace

@@ -82,7 +82,9 @@ TEST_F(SpellingDialogX11Test, ClipboardCorrectedWordByWordThroughTheDialog)
 		{"DISPLAY=" + fDisplay, "HOME=" + fHome.Path(), "XDG_CONFIG_HOME=" + fHome.PathOf("config"),
 			"XDG_DATA_HOME=" + fHome.PathOf("data"),
 			// A roster of its own: a program running elsewhere would take the launch over.
-			"XDG_RUNTIME_DIR=" + fHome.Path()}));
+			"XDG_RUNTIME_DIR=" + fHome.Path(),
+			// The splash would take the activation while xdotool types.
+			"LEXIQUETTE_NO_SPLASH=1"}));
 	const uint32_t shownWindow = fScreen->WaitForWindow("^Lexiquette$");
 	ASSERT_NE(shownWindow, 0u) << "the spelling dialog did not appear";
 	const std::string window = std::to_string(shownWindow);

@@ -2,9 +2,9 @@
 
 // The whole program inside a test, with a place of its own: a private home
 // (HOME, the settings and data folders, and a 0700 runtime folder for the
-// roster), a program folder for its dictionaries, the check run at rest,
-// the command line holding only the program's name, and its alerts
-// captured. The application is either made on the test's thread (MakeApp:
+// roster), a program folder for its dictionaries, no start-up splash, the
+// check run at rest, the command line holding only the program's name, and
+// its alerts captured. The application is either made on the test's thread (MakeApp:
 // the test steps it or runs its loop) or run with its loop on a thread of
 // its own (StartProgram). TearDown ends either and puts everything back.
 
@@ -75,6 +75,9 @@ protected:
 		environment.Set("XDG_CONFIG_HOME", homeFolder.PathOf("config"));
 		environment.Set("XDG_DATA_HOME", homeFolder.PathOf("data"));
 		environment.Set("XDG_RUNTIME_DIR", homeFolder.PathOf("runtime"));
+		// No start-up splash: a modal window that takes the activation for a
+		// second would take the test's input.
+		environment.Set("LEXIQUETTE_NO_SPLASH", "1");
 		SetDictProgramFolder(programFolder.Path().c_str());
 		ResetCheckRunFlags();
 		BApplication::SetCommandLineArgs(1, sArgv);

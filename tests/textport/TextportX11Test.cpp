@@ -130,7 +130,9 @@ protected:
 			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
 		ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
 		env = {"DISPLAY=" + server.Display(), "HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.PathOf("config"),
-			"XDG_DATA_HOME=" + home.PathOf("data"), "XDG_RUNTIME_DIR=" + runtime.Path()};
+			"XDG_DATA_HOME=" + home.PathOf("data"), "XDG_RUNTIME_DIR=" + runtime.Path(),
+			// The splash would take the activation while xdotool types.
+			"LEXIQUETTE_NO_SPLASH=1"};
 	}
 
 	std::string Xdotool(const std::string& args)

@@ -193,6 +193,13 @@ BRect OffscreenDisplay::WindowFrame(int32 id)
 	return window != nullptr ? window->spec.frame : BRect();
 }
 
+std::string OffscreenDisplay::Title(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Window* window = Find(id);
+	return window != nullptr ? window->spec.title : std::string();
+}
+
 cairo_surface_t* OffscreenDisplay::CopyImage(int32 id)
 {
 	std::lock_guard<std::mutex> lock(fLock);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "kit/interface/display/DisplayBackend.h"
@@ -43,6 +44,7 @@ public:
 	int32 ActiveWindow();
 	bool IsShown(int32 id);
 	BRect WindowFrame(int32 id);
+	std::string Title(int32 id); // "" for an unknown window
 	// The window that grabbed the input (0: none), and its messenger.
 	int32 InputGrab(BMessenger* target = nullptr);
 	// A new reference to a copy of the window's presented pixels (the caller
