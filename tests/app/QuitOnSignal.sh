@@ -9,6 +9,12 @@ trap 'rm -rf "$home"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 folder=_LP_x-vnd.pellory-LXQE
+# A dictionary of its own, in the user's folder where the program looks
+# first: the bundled one beside the program is shared with the other tests
+# that start it, and finding it held by one of them means an alert that
+# waits for a press.
+mkdir -p "$home/.local/share/lexiquette/dictionaries"
+cp "$(dirname "$program")/English (American).lxqd" "$home/.local/share/lexiquette/dictionaries/"
 for signal in TERM INT HUP; do
   rm -rf "$home/config"
   # A roster of its own: a Lexiquette running elsewhere would take the launch.

@@ -19,10 +19,15 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data KIT_DISPLAY=offscreen
-# No splash: the launches here are about handing requests over. (The one on
-# another display opens the dictionary the first one holds, and its alert
-# would wait for a press while the TERM meant for it is queued behind it.)
-export LEXIQUETTE_NO_SPLASH=1
+# Dictionaries of their own: the bundled one beside the program is shared
+# with the other tests that start it, and a dictionary held by another
+# program means an alert that waits for a press. The one on another display
+# has a data folder of its own for the same reason.
+bundled="$(dirname "$program")/English (American).lxqd"
+for data in "$XDG_DATA_HOME" "$dir/other-data"; do
+	mkdir -p "$data/lexiquette/dictionaries"
+	[ ! -f "$bundled" ] || cp "$bundled" "$data/lexiquette/dictionaries/"
+done
 unset DISPLAY
 # The roster lives in the runtime folder only when that folder exists and is
 # private; otherwise every launch here would look in the user's shared roster
@@ -65,7 +70,7 @@ entries=$(cd "$roster" && echo *.app)
 [ "$entries" = "$first.app" ] || fail "the roster holds $entries"
 
 # On another display a launch is a program of its own.
-DISPLAY=:4242 "$program" --check-clipboard &
+DISPLAY=:4242 XDG_DATA_HOME=$dir/other-data "$program" --check-clipboard &
 other=$!
 while read -r line <&"${WATCH[0]}"; do
 	[ "$line" = "$other.app" ] && break
