@@ -35,8 +35,11 @@ void PrintDictUsage(FILE* out)
 		"  verify FILE             check every invariant of the file format\n");
 }
 
-std::vector<std::string> WordsFrom(int argc, char** argv, int first)
+// The words named after the file, or else each line of input; a line too
+// long to be a word is left out and reported, and `allTaken` is then false.
+std::vector<std::string> WordsFrom(int argc, char** argv, int first, bool* allTaken)
 {
+	*allTaken = true;
 	std::vector<std::string> words;
 	for (int i = first; i < argc; i++)
 		words.push_back(argv[i]);
@@ -44,8 +47,14 @@ std::vector<std::string> WordsFrom(int argc, char** argv, int first)
 		return words;
 	LineInput input;
 	std::string line;
-	while (input.NextNonEmpty(&line))
+	while (input.NextNonEmpty(&line)) {
+		if (input.WasCut()) {
+			fprintf(stderr, "lxq: line %zu is longer than 1 MB; left out\n", input.LineNumber());
+			*allTaken = false;
+			continue;
+		}
 		words.push_back(line);
+	}
 	return words;
 }
 
@@ -195,17 +204,25 @@ int Lookup(const char* path, int argc, char** argv, int first)
 {
 	if (!OpenFor(path, DICT_READ_ONLY))
 		return 1;
+	int status = 0;
 	if (argc > first) {
 		for (int i = first; i < argc; i++)
 			PrintLookup(argv[i]);
 	} else {
 		LineInput input;
 		std::string line;
-		while (input.NextNonEmpty(&line))
-			PrintLookup(line);
+		while (input.NextNonEmpty(&line)) {
+			if (!input.WasCut()) {
+				PrintLookup(line);
+				continue;
+			}
+			fprintf(stderr, "lxq: line %zu is longer than 1 MB; it cannot be looked up\n", input.LineNumber());
+			printf("%s\tnot found\n", line.c_str());
+			status = 1;
+		}
 	}
 	DictClose();
-	return 0;
+	return status;
 }
 
 // Words between two saves of an add or a delete: a stopped run loses at
@@ -330,10 +347,12 @@ int Dispatch(int argc, char** argv)
 		return Verify(file);
 	if (command == "lookup")
 		return Lookup(file, argc, argv, 3);
-	if (command == "add")
-		return Change(file, WordsFrom(argc, argv, 3), true);
-	if (command == "delete")
-		return Change(file, WordsFrom(argc, argv, 3), false);
+	if (command == "add" || command == "delete") {
+		bool allTaken = true;
+		const std::vector<std::string> words = WordsFrom(argc, argv, 3, &allTaken);
+		const int status = Change(file, words, command == "add");
+		return status == 0 && !allTaken ? 1 : status;
+	}
 	fprintf(stderr, "lxq: dict: unknown command or wrong arguments\n");
 	PrintDictUsage(stderr);
 	return 2;

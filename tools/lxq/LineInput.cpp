@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -49,25 +50,58 @@ bool LineInput::Fill()
 
 bool LineInput::Next(std::string* line)
 {
+	fCut = false;
 	size_t searchFrom = fStart;
 	for (;;) {
 		const char* begin = fBuffer.data() + searchFrom;
 		const void* end = memchr(begin, '\n', fBuffer.size() - searchFrom);
 		if (end != nullptr) {
 			size_t stop = size_t(static_cast<const char*>(end) - fBuffer.data());
-			line->assign(fBuffer, fStart, stop - fStart);
-			fStart = stop + 1;
-			return true;
+			if (stop - fStart <= kLongestLine) {
+				line->assign(fBuffer, fStart, stop - fStart);
+				fStart = stop + 1;
+				fLineNumber++;
+				return true;
+			}
 		}
 		const size_t pending = fBuffer.size() - fStart;
+		if (pending > kLongestLine) {
+			// Cut before a UTF-8 character the cut would split (one is at
+			// most 4 bytes long; bytes that are not UTF-8 are cut where
+			// they stand).
+			size_t cut = kLongestLine;
+			while (cut > kLongestLine - 3 && (uint8_t(fBuffer[fStart + cut]) & 0xC0) == 0x80)
+				cut--;
+			line->assign(fBuffer, fStart, cut);
+			fStart += kLongestLine;
+			fCut = true;
+			fLineNumber++;
+			SkipRestOfLine();
+			return true;
+		}
 		if (!Fill()) {
 			if (fStart >= fBuffer.size())
 				return false;
 			line->assign(fBuffer, fStart, std::string::npos);
 			fStart = fBuffer.size();
+			fLineNumber++;
 			return true;
 		}
 		searchFrom = fStart + pending;
+	}
+}
+
+void LineInput::SkipRestOfLine()
+{
+	for (;;) {
+		const void* end = memchr(fBuffer.data() + fStart, '\n', fBuffer.size() - fStart);
+		if (end != nullptr) {
+			fStart = size_t(static_cast<const char*>(end) - fBuffer.data()) + 1;
+			return;
+		}
+		fStart = fBuffer.size();
+		if (!Fill())
+			return;
 	}
 }
 

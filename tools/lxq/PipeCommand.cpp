@@ -9,6 +9,7 @@
 #include "checking/CheckRun.h"
 #include "dictionary/DictStore.h"
 #include "tools/lxq/PersonalWords.h"
+#include "tools/lxq/LineInput.h"
 #include "tools/lxq/PipeSession.h"
 #include "tools/lxq/TextCheck.h"
 #include "tools/lxq/ToolAlert.h"
@@ -157,27 +158,21 @@ int Pipe(int argc, char** argv)
 	PrintPipeVersion();
 	fflush(stdout);
 	PipeSession session(personal, settings.encoding);
+	LineInput input;
 	std::string line;
-	int c;
 	int status = 0;
-	for (;;) {
-		c = getchar();
-		if (c == EOF && line.empty())
-			break;
-		if (c != EOF && c != '\n') {
-			line += char(c);
-			continue;
-		}
-		if (!line.empty() && line.back() == '\r')
+	while (input.Next(&line)) {
+		if (input.WasCut()) {
+			fprintf(stderr, "lxq: pipe: line %zu is longer than 1 MB; only its first 1 MB is checked\n",
+				input.LineNumber());
+		} else if (!line.empty() && line.back() == '\r') {
 			line.pop_back();
+		}
 		const std::string answer = session.Handle(line);
 		if (!answer.empty() && (fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || fflush(stdout) != 0)) {
 			status = 2;
 			break;
 		}
-		line.clear();
-		if (c == EOF)
-			break;
 	}
 	// Words added and not yet saved are kept too.
 	if (personal.HasUnsavedWords())

@@ -116,8 +116,17 @@ int Suggest(const SuggestSettings& settings)
 	} else {
 		LineInput input;
 		std::string line;
-		while (input.NextNonEmpty(&line))
-			answer(line);
+		while (input.NextNonEmpty(&line)) {
+			if (!input.WasCut()) {
+				answer(line);
+				continue;
+			}
+			// One answer a line still, with no suggestions.
+			fprintf(stderr, "lxq: line %zu is longer than 1 MB; it cannot be checked\n", input.LineNumber());
+			line += "\t\n";
+			fwrite(line.data(), 1, line.size(), stdout);
+			status = 1;
+		}
 	}
 	DictClose();
 	return status;
