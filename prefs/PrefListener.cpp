@@ -1,6 +1,10 @@
 #include "prefs/PrefListener.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <new>
 #include <string>
@@ -32,6 +36,19 @@ namespace prefs_private {
 
 namespace {
 
+// Counts the listeners' looks for CountListenPolls and WaitForListenPolls.
+// sPollsLock guards sPolls and is a leaf: nothing else is taken under it.
+std::mutex sPollsLock;
+std::condition_variable sPolled;
+uint64_t sPolls = 0;
+
+void NotePoll()
+{
+	std::lock_guard<std::mutex> guard(sPollsLock);
+	sPolls++;
+	sPolled.notify_all();
+}
+
 bool ModificationTime(const std::string& path, struct timespec* time)
 {
 	struct stat st;
@@ -58,11 +75,14 @@ status_t ListenLoop(PrefListener* listener)
 		struct timespec now;
 		if (!ModificationTime(listener->path, &now))
 			break;
-		if (SameTime(now, seen))
+		if (SameTime(now, seen)) {
+			NotePoll();
 			continue;
+		}
 		listener->callback(listener->set, listener->cookie);
 		if (!ModificationTime(listener->path, &seen))
 			break;
+		NotePoll();
 	}
 	return B_OK;
 }
@@ -79,6 +99,19 @@ int32 ListenThread(void* data)
 }
 
 } // namespace
+
+uint64_t CountListenPolls()
+{
+	std::lock_guard<std::mutex> guard(sPollsLock);
+	return sPolls;
+}
+
+bool WaitForListenPolls(uint64_t count, bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(sPollsLock);
+	return sPolled.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)),
+		[&] { return sPolls >= count; });
+}
 
 PrefListener* DetachListener(PrefSet* set)
 {

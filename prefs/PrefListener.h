@@ -8,6 +8,10 @@
 // the thread runs. Stopping waits for the thread to end, so it is done
 // without prefsLock held (the client's callback may be waiting for it).
 
+#include <cstdint>
+
+#include "kit/support/SupportDefs.h"
+
 struct PrefSet;
 struct PrefListener;
 
@@ -20,5 +24,11 @@ PrefListener* DetachListener(PrefSet* set);
 // (the callback freeing its set), the thread frees the record when the
 // callback returns.
 void StopListener(PrefListener* listener);
+
+// How many looks at their files the listeners have taken so far, and a wait
+// until there have been at least `count` (false once `timeout` passed): for
+// a test that must know a listener has looked and found nothing to report.
+uint64_t CountListenPolls();
+bool WaitForListenPolls(uint64_t count, bigtime_t timeout);
 
 } // namespace prefs_private

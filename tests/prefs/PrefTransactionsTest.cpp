@@ -1,4 +1,9 @@
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -10,11 +15,57 @@
 #include <unistd.h>
 
 #include "kit/kernel/OS.h"
+#include "prefs/PrefListener.h"
 #include "prefs/PrefRecords.h"
 #include "prefs/PrefsOwn.h"
 #include "tests/prefs/PrefsTestSupport.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Sees, through inotify, a transaction that found the set's file locked: it
+// opens the file, fails to take the lock, closes it and opens it again to
+// retry. (One that gets the lock opens the file once.) Made before the
+// attempt.
+class LockAttempts {
+public:
+	explicit LockAttempts(const std::string& path)
+		: fFd(inotify_init1(IN_CLOEXEC)), fWatch(inotify_add_watch(fFd, path.c_str(), IN_OPEN))
+	{
+	}
+	~LockAttempts() { close(fFd); }
+
+	// True once the file was opened a second time, within 10 s.
+	bool WaitForRefusal()
+	{
+		if (fFd < 0 || fWatch < 0)
+			return false;
+		const auto deadline = std::chrono::steady_clock::now() + 10s;
+		int opens = 0;
+		while (opens < 2) {
+			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+				deadline - std::chrono::steady_clock::now());
+			pollfd ready = {fFd, POLLIN, 0};
+			if (left.count() <= 0 || poll(&ready, 1, int(left.count()) + 1) != 1)
+				return false;
+			alignas(inotify_event) char buffer[4096];
+			const ssize_t length = read(fFd, buffer, sizeof(buffer));
+			for (ssize_t at = 0; at < length;) {
+				const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+				opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+				at += ssize_t(sizeof(inotify_event) + event->len);
+			}
+		}
+		return true;
+	}
+
+private:
+	int fFd;
+	int fWatch;
+};
+
+} // namespace
 
 TEST_F(PrefsTest, SaveWaitsForAnotherProcessThatHoldsTheFile)
 {
@@ -40,25 +91,24 @@ TEST_F(PrefsTest, SaveWaitsForAnotherProcessThatHoldsTheFile)
 	ASSERT_EQ(read(locked[0], &byte, 1), 1);
 	ASSERT_EQ(byte, 'L');
 
+	LockAttempts attempts(path);
 	std::atomic<bool> released{false};
-	std::thread releaser([&] {
-		std::this_thread::sleep_for(300ms);
-		released = true;
-		(void)!write(release[1], "x", 1);
-	});
 	uint8 value = 1;
 	ASSERT_EQ(PREFSetData(set, "k", &value, 1, B_BOOL_TYPE), B_OK);
 	auto save = std::async(std::launch::async, [set] { return PREFSaveSet(set); });
+	// The other process lets go once the save has found the file locked.
+	const bool refused = attempts.WaitForRefusal();
+	released = true;
+	(void)!write(release[1], "x", 1);
 	bool finished = save.wait_for(10s) == std::future_status::ready;
 	if (!finished) {
 		kill(child, SIGKILL);
-		releaser.join();
 		waitpid(child, nullptr, 0);
 		FAIL() << "PREFSaveSet did not finish within 10 s after the other process let go";
 	}
+	EXPECT_TRUE(refused) << "the save did not find the file locked and retry";
 	EXPECT_EQ(save.get(), B_OK);
 	EXPECT_TRUE(released) << "PREFSaveSet returned while the other process held the file";
-	releaser.join();
 	waitpid(child, nullptr, 0);
 	EXPECT_GT(ReadWholeFile(path).size(), 4u);
 	EXPECT_EQ(PREFDisposeSet(&set), B_OK);
@@ -90,6 +140,7 @@ TEST_F(PrefsTest, SaveInsideTheCallersOwnTransactionDoesNotWaitForItself)
 	ASSERT_EQ(PREFLoadSet(fApp, "nested", true, &set), B_OK);
 	PrefTransaction* transaction = nullptr;
 	ASSERT_EQ(PREFBeginTransaction(set, &transaction), B_OK);
+	LockAttempts attempts(SetFile("nested"));
 	uint8 value = 1;
 	ASSERT_EQ(PREFSetData(set, "k", &value, 1, B_BOOL_TYPE), B_OK);
 	auto save = std::async(std::launch::async, [set] {
@@ -102,8 +153,9 @@ TEST_F(PrefsTest, SaveInsideTheCallersOwnTransactionDoesNotWaitForItself)
 			PREFEndTransaction(inner);
 		return begun == B_OK && saved == B_OK && reloaded == B_OK;
 	});
-	// Another thread's transaction is its own: it waits, and gives up here.
-	ASSERT_EQ(save.wait_for(200ms), std::future_status::timeout) << "a second thread entered the transaction";
+	// Another thread's transaction is its own: it finds the file locked and waits.
+	ASSERT_TRUE(attempts.WaitForRefusal()) << "the other thread did not find the file locked and retry";
+	ASSERT_EQ(save.wait_for(0s), std::future_status::timeout) << "a second thread entered the transaction";
 	ASSERT_EQ(PREFEndTransaction(transaction), B_OK);
 	ASSERT_EQ(save.wait_for(10s), std::future_status::ready) << "the other thread never got the file";
 	EXPECT_TRUE(save.get());
@@ -173,13 +225,17 @@ namespace {
 struct ListenCount {
 	std::atomic<int> calls{0};
 	std::atomic<PrefSet*> lastSet{nullptr};
+	std::mutex mutex;
+	std::condition_variable called;
 };
 
 void CountCall(PrefSet* set, void* cookie)
 {
 	ListenCount* count = static_cast<ListenCount*>(cookie);
+	std::lock_guard<std::mutex> guard(count->mutex);
 	count->lastSet = set;
 	count->calls++;
+	count->called.notify_all();
 }
 
 void SetModificationTime(const std::string& path, time_t seconds)
@@ -189,12 +245,16 @@ void SetModificationTime(const std::string& path, time_t seconds)
 }
 
 // Waits up to `bound` for the count to reach `wanted`.
-bool WaitForCalls(const ListenCount& count, int wanted, std::chrono::milliseconds bound)
+bool WaitForCalls(ListenCount& count, int wanted, std::chrono::milliseconds bound)
 {
-	auto deadline = std::chrono::steady_clock::now() + bound;
-	while (count.calls < wanted && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(10ms);
-	return count.calls >= wanted;
+	std::unique_lock<std::mutex> guard(count.mutex);
+	return count.called.wait_for(guard, bound, [&] { return count.calls >= wanted; });
+}
+
+// Waits until the listeners have looked at their files twice more.
+bool TwoMorePolls()
+{
+	return prefs_private::WaitForListenPolls(prefs_private::CountListenPolls() + 2, 5000000);
 }
 
 } // namespace
@@ -211,18 +271,20 @@ TEST_F(PrefsTest, ListenerIsCalledOncePerModificationTimeSeenAtAPoll)
 	EXPECT_EQ(PREFListen(nullptr, CountCall, &count), B_BAD_VALUE);
 	ASSERT_EQ(PREFListen(set, CountCall, &count), B_OK);
 
-	std::this_thread::sleep_for(250ms); // polls that see no change
+	ASSERT_TRUE(TwoMorePolls()) << "the listener did not look at its file";
 	EXPECT_EQ(count.calls, 0);
 	SetModificationTime(path, 2000);
 	ASSERT_TRUE(WaitForCalls(count, 1, 5s)) << "the listener was not called within 5 s of a change";
 	EXPECT_EQ(count.lastSet.load(), set);
-	std::this_thread::sleep_for(350ms);
+	ASSERT_TRUE(TwoMorePolls()) << "the listener stopped looking at its file";
 	EXPECT_EQ(count.calls, 1) << "called again without a new change";
 
 	SetModificationTime(path, 3000);
 	ASSERT_TRUE(WaitForCalls(count, 2, 5s)) << "the second change was not reported within 5 s";
 
-	// Freeing the set stops the listener: no call after it.
+	// Freeing the set stops the listener: no call after it. (No listener is
+	// left to tell when a call would have come: the check waits for the
+	// length of a few polls.)
 	ASSERT_EQ(PREFDisposeSet(&set), B_OK);
 	int before = count.calls;
 	SetModificationTime(path, 4000);
@@ -255,13 +317,40 @@ namespace {
 struct SelfDispose {
 	PrefSet* set = nullptr;
 	std::atomic<status_t> result{1};
+	thread_id thread = -1; // the listener's
+	std::mutex mutex;
+	std::condition_variable done;
 };
 
 void DisposeFromCallback(PrefSet*, void* cookie)
 {
 	SelfDispose* self = static_cast<SelfDispose*>(cookie);
-	if (self->result == 1)
+	std::lock_guard<std::mutex> guard(self->mutex);
+	if (self->result == 1) {
+		self->thread = find_thread(nullptr);
 		self->result = PREFDisposeSet(&self->set);
+		self->done.notify_all();
+	}
+}
+
+// Waits at most 5 s for a spawned thread to end. wait_for_thread has no bound
+// of its own: a helper thread makes the wait, abandoned should it never end.
+bool ThreadEnds(thread_id thread)
+{
+	struct Join {
+		std::mutex mutex;
+		std::condition_variable done;
+		bool ended = false;
+	};
+	auto join = std::make_shared<Join>();
+	std::thread([join, thread] {
+		wait_for_thread(thread, nullptr);
+		std::lock_guard<std::mutex> guard(join->mutex);
+		join->ended = true;
+		join->done.notify_all();
+	}).detach();
+	std::unique_lock<std::mutex> guard(join->mutex);
+	return join->done.wait_for(guard, 5s, [&] { return join->ended; });
 }
 
 } // namespace
@@ -275,10 +364,14 @@ TEST_F(PrefsTest, CallbackMayFreeItsOwnSet)
 	SetModificationTime(path, 1000);
 	ASSERT_EQ(PREFListen(self.set, DisposeFromCallback, &self), B_OK);
 	SetModificationTime(path, 2000);
-	auto deadline = std::chrono::steady_clock::now() + 5s;
-	while (self.result == 1 && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(10ms);
+	{
+		std::unique_lock<std::mutex> guard(self.mutex);
+		self.done.wait_for(guard, 5s, [&] { return self.result != 1; });
+	}
 	EXPECT_EQ(self.result.load(), B_OK) << "the callback did not run or could not free its set within 5 s";
-	std::this_thread::sleep_for(100ms); // the thread ends and frees its record
+	// The thread frees its record as it ends.
+	if (self.thread > 0) {
+		EXPECT_TRUE(ThreadEnds(self.thread)) << "the listener's thread did not end";
+	}
 	prefs_private::gPollInterval = prefs_private::kDefaultPollInterval;
 }
