@@ -26,6 +26,7 @@ namespace {
 constexpr int32 kSplashTime = 1000000; // microseconds
 constexpr int32 kSplashStep = 10000;
 constexpr uint32 kLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+constexpr rgb_color kLinkColor = {0, 72, 170, 255};
 constexpr const char* kDefaultNotice = "Copyright \xC2\xA9 2027 Pellory Software";
 
 // The About windows that are open, oldest first. Only the newest takes the
@@ -49,6 +50,7 @@ public:
 	AddressView(BRect frame, const char* name, const std::string& address)
 		: BStringView(frame, name, address.c_str(), kLeftTop, B_WILL_DRAW), fAddress(address)
 	{
+		SetHighColor(kLinkColor);
 	}
 
 	void MouseDown(BPoint) override

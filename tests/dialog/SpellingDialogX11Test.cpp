@@ -144,4 +144,44 @@ TEST_F(SpellingDialogX11Test, ClipboardCorrectedWordByWordThroughTheDialog)
 	EXPECT_EQ(corrected, "The quick brown fox jumps over the lazy dog.");
 }
 
+TEST_F(SpellingDialogX11Test, SplashGoesByItselfAndAboutFromTheInfoMenuStaysUntilOK)
+{
+	Child program;
+	ASSERT_TRUE(program.Start({BinaryFolder() + "/lexiquette"},
+		{"DISPLAY=" + fDisplay, "HOME=" + fHome.Path(), "XDG_CONFIG_HOME=" + fHome.PathOf("config"),
+			"XDG_DATA_HOME=" + fHome.PathOf("data"), "XDG_RUNTIME_DIR=" + fHome.Path()}));
+	const uint32_t splash = fScreen->WaitForWindow("^About Lexiquette$");
+	ASSERT_NE(splash, 0u) << "no splash at start-up";
+	ASSERT_TRUE(fScreen->WaitUntilHidden(splash)) << "the splash did not go by itself";
+
+	const uint32_t dialog = fScreen->WaitForWindow("^Lexiquette$");
+	ASSERT_NE(dialog, 0u) << "the spelling dialog did not appear";
+	const std::string window = std::to_string(dialog);
+	auto position = [&](const std::string& id, int* left, int* top) {
+		const std::string geometry = X("xdotool getwindowgeometry " + id);
+		return sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", left, top) == 2;
+	};
+	int left = 0;
+	int top = 0;
+	ASSERT_TRUE(position(window, &left, &top));
+	// Info is the third title of the menu bar; "About Lexiquette..." its first item.
+	const ScreenArea menus{left + 100, top, 200, 60};
+	const std::vector<uint32_t> closed = fScreen->Drawn(menus);
+	ASSERT_FALSE(closed.empty()) << "the dialog was never drawn";
+	X("xdotool mousemove --window " + window + " 127 9 click 1");
+	ASSERT_TRUE(fScreen->WaitForChange(menus, closed)) << "the Info menu did not open";
+	X("xdotool mousemove --window " + window + " 150 31 click 1");
+	const uint32_t shown = fScreen->WaitForWindow("^About Lexiquette$");
+	ASSERT_NE(shown, 0u) << "the About window did not appear";
+	const std::string about = std::to_string(shown);
+	ASSERT_TRUE(position(about, &left, &top));
+	const std::vector<uint32_t> drawn = fScreen->Drawn({left, top, 401, 216});
+	ASSERT_FALSE(drawn.empty()) << "the About window was never drawn";
+	WritePng(drawn, 401, 216, BuildFolderPath("about-window.png"));
+
+	// It stays until OK, where a splash would have gone by now.
+	X("xdotool mousemove --window " + about + " 320 180 click 1");
+	EXPECT_TRUE(fScreen->WaitUntilHidden(shown)) << "OK did not close the About window";
+}
+
 } // namespace
