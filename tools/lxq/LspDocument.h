@@ -28,6 +28,7 @@
 
 #include "checking/ProblemPresenter.h"
 #include "tools/lxq/DocumentSyntax.h"
+#include "tools/lxq/PersonalWords.h"
 
 enum PositionEncoding {
 	POSITION_UTF8,
@@ -75,8 +76,8 @@ public:
 
 	// Words skipped in this document (UTF-8), as a word list
 	// (WordSetAccepts) takes them.
-	std::set<std::string>& SkippedWords() { return fSkipped; }
-	const std::set<std::string>& SkippedWords() const { return fSkipped; }
+	WordSet& SkippedWords() { return fSkipped; }
+	const WordSet& SkippedWords() const { return fSkipped; }
 
 private:
 	struct Paragraph {
@@ -106,5 +107,5 @@ private:
 	bool fChanged = true;
 	std::vector<Paragraph> fParagraphs;
 	size_t fParagraphsChecked = 0;
-	std::set<std::string> fSkipped;
+	WordSet fSkipped;
 };

@@ -178,7 +178,7 @@ struct LspServer::Impl {
 	std::map<std::string, std::string> documentLanguages;
 	std::set<std::string> pending;
 	// Words added in this session, accepted at once.
-	std::set<std::string> added;
+	WordSet added;
 };
 
 LspServer::LspServer(Setup setup, Sender send)
@@ -587,7 +587,7 @@ json LspServer::Impl::ExecuteCommand(const json& params)
 	if (!fits)
 		throw BadParams{"\"" + utf8 + "\" is not a word the dictionary can hold"};
 	if (add) {
-		if (added.insert(utf8).second && setup.saveWord)
+		if (added.Insert(utf8) && setup.saveWord)
 			setup.saveWord(dictionaryPath, utf8);
 		for (auto& [uri, document] : documents)
 			pending.insert(uri);
@@ -598,7 +598,7 @@ json LspServer::Impl::ExecuteCommand(const json& params)
 	auto it = documents.find(arguments[0].get<std::string>());
 	if (it == documents.end())
 		throw BadParams{"the document is not open"};
-	it->second->SkippedWords().insert(utf8);
+	it->second->SkippedWords().Insert(utf8);
 	pending.insert(it->first);
 	return nullptr;
 }

@@ -76,20 +76,24 @@ std::string LowercaseWord(const std::string& utf8)
 	return MapLetters(utf8, ToLowerByte);
 }
 
-bool WordSetAccepts(const std::set<std::string>& words, const std::string& word)
+bool WordSet::Insert(const std::string& word)
 {
-	if (words.count(word) != 0)
+	if (!fWords.insert(word).second)
+		return false;
+	fUppercased.insert(UppercaseWord(word));
+	return true;
+}
+
+bool WordSetAccepts(const WordSet& words, const std::string& word)
+{
+	if (words.Contains(word))
 		return true;
 	const std::string lower = LowercaseWord(word);
-	if (words.count(lower) != 0)
+	if (words.Contains(lower))
 		return true;
 	if (UppercaseWord(word) != word)
 		return false;
-	for (const std::string& listed : words) {
-		if (UppercaseWord(listed) == word)
-			return true;
-	}
-	return false;
+	return words.ContainsUppercased(word);
 }
 
 PersonalWords::PersonalWords(std::string path)
@@ -101,14 +105,19 @@ bool PersonalWords::Load(std::string* error)
 {
 	if (fPath.empty())
 		return true;
-	return ReadWords(fPath, &fWords, error);
+	std::set<std::string> read;
+	if (!ReadWords(fPath, &read, error))
+		return false;
+	for (const std::string& word : read)
+		fWords.Insert(word);
+	return true;
 }
 
 void PersonalWords::Add(const std::string& word)
 {
 	if (word.empty() || word.find('\n') != std::string::npos)
 		return;
-	if (fWords.insert(word).second)
+	if (fWords.Insert(word))
 		fAdded.insert(word);
 }
 
@@ -142,7 +151,8 @@ bool PersonalWords::Save(std::string* error)
 	close(lock);
 	if (!ok)
 		return false;
-	fWords.insert(merged.begin(), merged.end());
+	for (const std::string& word : merged)
+		fWords.Insert(word);
 	fAdded.clear();
 	return true;
 }

@@ -8,11 +8,29 @@
 
 #include <set>
 #include <string>
+#include <unordered_set>
+
+// A set of UTF-8 words that grows only. Beside the words it keeps each one
+// uppercased, so that WordSetAccepts answers a word in capitals with one
+// lookup instead of uppercasing every word of the set.
+class WordSet {
+public:
+	// False when the word was there already.
+	bool Insert(const std::string& word);
+	bool Contains(const std::string& word) const { return fWords.count(word) != 0; }
+	// Some word of the set is `capitals` once uppercased.
+	bool ContainsUppercased(const std::string& capitals) const { return fUppercased.count(capitals) != 0; }
+	const std::set<std::string>& Words() const { return fWords; }
+
+private:
+	std::set<std::string> fWords;
+	std::unordered_set<std::string> fUppercased;
+};
 
 // True when `words` accepts `word`: the word itself is there, or a word
 // written all in lower case that `word` is a capitalisation of, or
 // `word` is in capitals and a word of the list is too once uppercased.
-bool WordSetAccepts(const std::set<std::string>& words, const std::string& word);
+bool WordSetAccepts(const WordSet& words, const std::string& word);
 
 // The word with every letter lowercased (Mac Roman's case pairs).
 std::string LowercaseWord(const std::string& utf8);
@@ -38,6 +56,6 @@ public:
 
 private:
 	std::string fPath;
-	std::set<std::string> fWords;
+	WordSet fWords;
 	std::set<std::string> fAdded;
 };

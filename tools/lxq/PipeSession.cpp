@@ -118,7 +118,7 @@ std::string PipeSession::Handle(const std::string& raw)
 			return std::string();
 		case '@':
 			if (!rest.empty())
-				fSession.insert(rest);
+				fSession.Insert(rest);
 			return std::string();
 		case '#':
 			SavePersonal();

@@ -4,11 +4,11 @@
 // protocol is described in PipeCommand.h. The caller holds DictStoreLock
 // with a dictionary open, has called InitCheckEngine and set the options.
 
-#include <set>
 #include <string>
 #include <vector>
 
-class PersonalWords;
+#include "tools/lxq/PersonalWords.h"
+
 class TextBoundary;
 
 enum LineEncoding {
@@ -42,7 +42,7 @@ private:
 
 	PersonalWords& fPersonal;
 	LineEncoding fEncoding;
-	std::set<std::string> fSession;
+	WordSet fSession;
 	bool fTerse = false;
 	bool fLatin1 = false;
 };
