@@ -26,6 +26,12 @@ void DropKeptPages()
 	gDict.keptTextVersion = 0;
 }
 
+void CacheTableChanged()
+{
+	if (++gDict.cacheGeneration == 0)
+		gDict.cacheGeneration = 1;
+}
+
 bool Holds(const CacheEntry& entry, int32 page)
 {
 	return entry.firstPage <= page && page < entry.firstPage + kPagesPerBlock;
@@ -58,13 +64,22 @@ bool FindBlock(int32 page, int32* insertAt)
 		*insertAt = 0;
 		return false;
 	}
-	int32 found = Bisect(page);
+	std::vector<DictStoreState::BlockHint>& hints = gDict.blockHints;
+	const bool hinted = size_t(page) < hints.size() && hints[size_t(page)].generation == gDict.cacheGeneration;
+	int32 found = hinted ? hints[size_t(page)].entry : Bisect(page);
+	if (hinted && (found >= gDict.cacheCount || !Holds(gDict.cacheTable[found], page)))
+		found = Bisect(page);
 	CacheEntry& entry = gDict.cacheTable[found];
 	if (Holds(entry, page)) {
 		entry.useCount++;
 		gDict.cacheBlock = entry.buffer;
 		gDict.cacheBlockFirst = entry.firstPage;
 		*insertAt = found;
+		if (!hinted && page >= 0) {
+			if (hints.size() <= size_t(page))
+				hints.resize(size_t(page) + 1);
+			hints[size_t(page)] = {gDict.cacheGeneration, found};
+		}
 		return true;
 	}
 	*insertAt = found + (entry.firstPage < page ? 1 : 0);
@@ -73,6 +88,7 @@ bool FindBlock(int32 page, int32* insertAt)
 
 void InsertEntry(int32 at, int32 page, uint8* buffer)
 {
+	CacheTableChanged();
 	memmove(gDict.cacheTable + at + 1, gDict.cacheTable + at, sizeof(CacheEntry) * size_t(gDict.cacheCount - at));
 	gDict.cacheTable[at] = {int16(page), 1, buffer};
 	gDict.cacheCount++;
@@ -90,6 +106,7 @@ void RecycleBlock(int32 page)
 	// Memory is short: the pages kept decoded go first.
 	DropKeptPages();
 	gDict.cacheBlock = gDict.cacheTable[victim].buffer;
+	CacheTableChanged();
 	memmove(gDict.cacheTable + victim, gDict.cacheTable + victim + 1,
 		sizeof(CacheEntry) * size_t(gDict.cacheCount - victim - 1));
 	gDict.cacheCount--;
@@ -136,6 +153,7 @@ void LoadBlock(int32 page)
 			gDict.cacheBlock = next.buffer;
 			next.useCount = 1;
 			next.firstPage = int16(page);
+			CacheTableChanged();
 			read = true;
 		}
 	}
@@ -222,6 +240,8 @@ void EmptyCache()
 	for (int32 i = 0; i < gDict.cacheCount; i++)
 		FreeBlock(gDict.cacheTable[i].buffer);
 	gDict.cacheCount = 0;
+	CacheTableChanged();
+	std::vector<DictStoreState::BlockHint>().swap(gDict.blockHints);
 	gDict.cacheBlock = nullptr;
 	gDict.cacheBlockFirst = -32768;
 	gDict.memoryOk = true;

@@ -105,6 +105,17 @@ struct DictStoreState {
 	uint8* cacheBlock = nullptr;
 	int16 cacheBlockFirst = -32768;
 	bool memoryOk = true;
+	// Raised at every change of which entries the table holds or of their
+	// first pages; never 0. blockHints[p] is the entry that served page p
+	// when the table was at cacheGeneration `generation`: while it still
+	// is, that entry is what a bisection for p finds (one entry a page
+	// met, 8 bytes each).
+	struct BlockHint {
+		uint32 generation = 0;
+		int32 entry = 0;
+	};
+	uint32 cacheGeneration = 1;
+	std::vector<BlockHint> blockHints;
 
 	// Current page. rawPage is left stale when the page's text was kept
 	// decoded (see `kept`); CurrentRawPage copies it in when needed.

@@ -399,14 +399,20 @@ TEST_F(StoreTest, BlockCache)
 	EXPECT_EQ(gDict.cacheTable[0].firstPage, 3);
 	EXPECT_EQ(gDict.cacheTable[1].firstPage, 20);
 
-	// A block at 4: page 1 gets a block of its own, page 4 is still the block at 4's.
+	// A block at 4: page 1 gets a block of its own, page 4 is still the block at 4's,
+	// and so is page 5, found in it before the block at 1 came.
 	EmptyCache();
 	ReadPage(4, &page);
+	ReadPage(5, &page);
 	ReadPage(1, &page);
 	ASSERT_EQ(gDict.cacheCount, 2);
 	EXPECT_EQ(gDict.cacheTable[0].firstPage, 1);
 	ReadPage(4, &page);
 	EXPECT_EQ(gDict.cacheBlockFirst, 4);
+	ReadPage(5, &page);
+	EXPECT_EQ(gDict.cacheBlockFirst, 4);
+	ASSERT_EQ(gDict.cacheCount, 2);
+	EXPECT_EQ(gDict.cacheTable[1].useCount, 4);
 
 	// A written page is right in both blocks that hold it.
 	RawPage changed = {};
