@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -128,6 +129,7 @@ protected:
 			GTEST_SKIP() << "xdotool is not installed: the X11 test cannot run";
 		if (!server.Start())
 			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
+		screen = std::make_unique<ScreenWatch>(server.Display());
 		ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
 		env = {"DISPLAY=" + server.Display(), "HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.PathOf("config"),
 			"XDG_DATA_HOME=" + home.PathOf("data"), "XDG_RUNTIME_DIR=" + runtime.Path(),
@@ -143,11 +145,12 @@ protected:
 	// The id of the shown window whose name matches; "" after the bound.
 	std::string WaitForWindow(const std::string& name)
 	{
-		const std::string window = Xdotool("search --sync --onlyvisible --name '" + name + "'");
-		return window.substr(0, window.find('\n'));
+		const uint32_t window = screen->WaitForWindow(name);
+		return window != 0 ? std::to_string(window) : "";
 	}
 
 	XvfbServer server;
+	std::unique_ptr<ScreenWatch> screen;
 	TempFolder home{"lxq-tp-home"};
 	TempFolder runtime{"lxq-tp-run"};
 	std::vector<std::string> env;
