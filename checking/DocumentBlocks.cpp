@@ -1,5 +1,6 @@
 #include "checking/DocumentBlocks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -41,6 +42,32 @@ size_t LongRunCut(const std::string& text, size_t start)
 	return last;
 }
 
+// Whether any byte of the eight in `word` is `byte`.
+inline bool HoldsByte(uint64 word, uint8 byte)
+{
+	constexpr uint64 kOnes = 0x0101010101010101ull;
+	constexpr uint64 kHighs = 0x8080808080808080ull;
+	const uint64 x = word ^ (kOnes * byte);
+	return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// The first position from p before `limit` whose byte is a line end or a
+// foreign byte (the bytes that can end a block before its longest run); or
+// `limit` (or p, when p is past it) when there is none.
+inline size_t SkipPlainBytes(const char* t, size_t p, size_t limit)
+{
+	while (p + 8 <= limit) {
+		uint64 word;
+		memcpy(&word, t + p, sizeof(word));
+		if (HoldsByte(word, '\n') || HoldsByte(word, '\r') || HoldsByte(word, uint8(kForeignByte)))
+			break;
+		p += 8;
+	}
+	while (p < limit && t[p] != '\n' && t[p] != '\r' && t[p] != kForeignByte)
+		p++;
+	return p;
+}
+
 // The capacity a buffer grown a byte at a time reaches for `length` bytes.
 int32 CapacityFor(size_t length)
 {
@@ -74,7 +101,12 @@ size_t DocumentBlocks::BlockEnd(size_t start) const
 	const size_t end = t.size();
 	// Where the last line end of the block ended; none yet.
 	size_t lineEndAt = SIZE_MAX;
+	// Below this, only line ends and foreign bytes can end the block.
+	const size_t longRunAt = std::min(end, start + kLongRunBytes);
 	for (size_t p = start; p < end; p++) {
+		p = SkipPlainBytes(t.data(), p, longRunAt);
+		if (p == end)
+			break;
 		const char c = t[p];
 		const size_t length = p + 1 - start;
 		size_t lineEndBegins = p;
@@ -110,17 +142,10 @@ int16 DocumentBlocks::ReadBlock(size_t start, size_t* end)
 	int32 size = 0;
 	if (!GrowBlock(block, size, CapacityFor(length)))
 		return -5;
-	try {
-		fOrigins.resize(length);
-	} catch (const std::bad_alloc&) {
-		FreeBlock(block);
-		return -5;
-	}
 	memcpy(block, fText->Engine().data() + start, length);
 	block[length] = '\0';
-	for (size_t i = 0; i < length; i++)
-		fOrigins[i] = int64(start + i);
 	fOriginsFollowed = true;
+	fOriginsPlain = true;
 	FreeBlock(currentBlockText);
 	currentBlockText = block;
 	currentBlockLength = int32(length);
@@ -134,6 +159,17 @@ void DocumentBlocks::NoteReplacement(int32 position, const char* replacement, in
 {
 	if (!fOriginsFollowed)
 		return;
+	if (fOriginsPlain) {
+		try {
+			fOrigins.resize(fBlockEnd - fBlockStart);
+		} catch (const std::bad_alloc&) {
+			fOriginsFollowed = false;
+			return;
+		}
+		for (size_t i = 0; i < fOrigins.size(); i++)
+			fOrigins[i] = int64(fBlockStart + i);
+		fOriginsPlain = false;
+	}
 	const size_t at = size_t(position);
 	if (position < 0 || replacedLength < 0 || at + size_t(replacedLength) > fOrigins.size()) {
 		// Not the text we read: the block is converted whole.
@@ -154,6 +190,8 @@ void DocumentBlocks::NoteReplacement(int32 position, const char* replacement, in
 // False when the origins do not run forward through the block.
 bool DocumentBlocks::EditsOfBlock(std::vector<TextBoundary::Edit>* edits) const
 {
+	if (fOriginsFollowed && fOriginsPlain)
+		return size_t(currentBlockLength) == fBlockEnd - fBlockStart;
 	if (!fOriginsFollowed || fOrigins.size() != size_t(currentBlockLength))
 		return false;
 	const char* text = currentBlockText;

@@ -98,6 +98,9 @@ private:
 	// fit the block as read (the block is then converted whole).
 	std::vector<int64> fOrigins;
 	bool fOriginsFollowed = false;
+	// No replacement noted since the block was read: fOrigins is not made,
+	// byte i came from fBlockStart + i.
+	bool fOriginsPlain = false;
 	// The replacements of the blocks taken, in engine offsets, in order.
 	std::vector<TextBoundary::Edit> fEdits;
 	size_t fTakenEnd = 0;

@@ -1,6 +1,7 @@
 #include "checking/TextBoundary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "kit/support/MacRoman.h"
@@ -47,11 +48,40 @@ bool Compose(uint32 base, uint32 mark, uint8* byte)
 	return false;
 }
 
+constexpr uint64 kOnes = 0x0101010101010101ull;
+constexpr uint64 kHighs = 0x8080808080808080ull;
+
+inline uint64 EightBytes(const char* p)
+{
+	uint64 word;
+	memcpy(&word, p, sizeof(word));
+	return word;
+}
+
+// How many bytes from `offset` on are ASCII other than NUL.
+size_t PlainAsciiRun(std::string_view text, size_t offset)
+{
+	size_t run = offset;
+	while (run + 8 <= text.size()) {
+		const uint64 word = EightBytes(text.data() + run);
+		if (((word | ((word - kOnes) & ~word)) & kHighs) != 0)
+			break;
+		run += 8;
+	}
+	while (run < text.size() && uint8(text[run]) - 1u < 0x7Fu)
+		run++;
+	return run - offset;
+}
+
 bool IsValidUtf8(std::string_view text)
 {
 	size_t offset = 0;
 	uint32 c;
 	while (offset < text.size()) {
+		while (offset + 8 <= text.size() && (EightBytes(text.data() + offset) & kHighs) == 0)
+			offset += 8;
+		if (offset == text.size())
+			break;
 		if (uint8(text[offset]) < 0x80) {
 			offset++;
 			continue;
@@ -95,15 +125,12 @@ void TextBoundary::ReadUtf8(size_t from)
 		// A run of ASCII other than NUL, each byte not followed by a
 		// combining accent (U+0300-U+036F: CC or CD lead bytes), is taken
 		// whole: each byte is its own.
-		size_t run = offset;
-		while (run < size && uint8(fSource[run]) - 1u < 0x7Fu)
-			run++;
+		size_t run = offset + PlainAsciiRun(fSource, offset);
 		if (run < size && run > offset && (uint8(fSource[run]) & 0xFE) == 0xCC)
 			run--;
 		if (run > offset) {
 			fEngine.append(fSource, offset, run - offset);
-			for (size_t i = offset; i < run; i++)
-				fStarts.push_back(uint32(i));
+			AppendStarts(offset, run);
 			offset = run;
 			continue;
 		}
@@ -141,10 +168,18 @@ void TextBoundary::ReadUtf8(size_t from)
 
 void TextBoundary::ReadMacRoman()
 {
-	for (size_t i = 0; i < fSource.size(); i++) {
-		fEngine += fSource[i] == '\0' ? kForeignByte : fSource[i];
-		fStarts.push_back(uint32(i));
-	}
+	fEngine = fSource;
+	std::replace(fEngine.begin(), fEngine.end(), '\0', kForeignByte);
+	AppendStarts(0, fSource.size());
+}
+
+void TextBoundary::AppendStarts(size_t from, size_t to)
+{
+	const size_t at = fStarts.size();
+	fStarts.resize(at + (to - from));
+	uint32* starts = fStarts.data() + at;
+	for (size_t i = from; i < to; i++)
+		*starts++ = uint32(i);
 }
 
 size_t TextBoundary::SourceOffset(size_t engineOffset) const

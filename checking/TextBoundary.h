@@ -90,6 +90,8 @@ public:
 private:
 	void ReadUtf8(size_t from);
 	void ReadMacRoman();
+	// Source offsets [from, to) as the starts of as many engine bytes.
+	void AppendStarts(size_t from, size_t to);
 	void AppendEngineText(std::string_view macRoman, size_t start, size_t end,
 		std::string* out) const;
 

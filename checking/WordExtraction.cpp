@@ -160,14 +160,48 @@ Room AfterRecordAdded(int32 wordsTaken, bool lenient)
 	return GrowTable(delta) ? Room::kOk : Room::kFail;
 }
 
+// Steps over the rest of the word whose first byte is at p, as NextWord
+// reads it (the apostrophe written as it writes it), and returns where the
+// byte that ended it is.
+inline char* SkipWordBody(char* p, char extra)
+{
+	for (;;) {
+		p++;
+		while (uint8(*p) == kUnitSeparator)
+			p++;
+		if (uint8(*p) == kCurlyApostrophe && readingChunk)
+			*p = '\'';
+		if (!ContinuesWord(p, extra))
+			return p;
+	}
+}
+
+// The words NextWord finds in the text (at most kMaxItemCapacity; it is
+// asked for one more), with the same effects on the text and the HTML
+// state, without copying them.
 int32 CountWords(char* text)
 {
-	char buffer[kMaxWordBytes + 1];
-	char* cursor = text;
+	char* p = text;
 	int32 words = 0;
-	while (NextWord(cursor, buffer, ',') && words < kMaxItemCapacity)
+	for (;;) {
+		while (!IsWordStart(uint8(*p))) {
+			if (*p == '\0')
+				return words;
+			if (*p == '<')
+				inTag = 1;
+			p++;
+		}
+		p = SkipWordBody(p, ',');
+		if (*p == '>') {
+			inTag = 0;
+			tagJustClosed = 1;
+		}
+		if (*p != '\0')
+			p++;
+		if (words >= kMaxItemCapacity)
+			return words;
 		words++;
-	return words;
+	}
 }
 
 // Room for the block's words and a few findings before they are made.

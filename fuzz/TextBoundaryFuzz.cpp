@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	do {
 		size_t end = 0;
 		Require(blocks.ReadBlock(position, &end) == 1);
-		Require((end > position || end == engine.size()) && end - position <= 12000);
+		// A run is cut after 12,000 bytes; a line end may still come after them.
+		Require((end > position || end == engine.size()) && end - position <= 12001);
 		Require(engine.compare(position, end - position, currentBlockText, size_t(currentBlockLength)) == 0);
 		std::string bytes;
 		Require(!blocks.TakeBlock(&bytes));

@@ -84,6 +84,35 @@ TEST(DocumentBlocksTest, LongRunIsCutAfterSentencesAndKeepsEveryByte)
 		(std::vector<std::string>{std::string(12000, 'z'), std::string(12000, 'z'), std::string(6000, 'z')}));
 }
 
+// A block ends at its line ends and NULs wherever they fall (the scan takes
+// the bytes between them eight at a time), and at the longest run.
+TEST(DocumentBlocksTest, EndsAreFoundAtEveryPlace)
+{
+	for (size_t before = 1; before < 20; before++) {
+		SCOPED_TRACE(before);
+		const std::string first(before, 'x');
+		const std::string rest(21, 'y');
+		EXPECT_EQ(BlocksOf(first + "\n\n" + rest), (std::vector<std::string>{first + "\n\n", rest}));
+		EXPECT_EQ(BlocksOf(first + "\r\n\r\n" + rest), (std::vector<std::string>{first + "\r\n\r\n", rest}));
+		EXPECT_EQ(BlocksOf(first + "\r\r" + rest), (std::vector<std::string>{first + "\r\r", rest}));
+		EXPECT_EQ(BlocksOf(first + '\0' + rest), (std::vector<std::string>{first + "\x1A", rest}));
+		EXPECT_EQ(BlocksOf(first + "\n" + rest), (std::vector<std::string>{first + "\n" + rest}));
+		// A line end after more than 640 bytes, near the longest run.
+		const std::string paragraph(640 + before, 'p');
+		EXPECT_EQ(BlocksOf(paragraph + "\n" + rest), (std::vector<std::string>{paragraph + "\n", rest}));
+		// A line end still counts as the 12,001st byte; a plain byte there
+		// is cut off.
+		const std::string run(11990 + before, 'r');
+		std::vector<size_t> sizes;
+		for (const std::string& block : BlocksOf(run + "\n" + rest))
+			sizes.push_back(block.size());
+		if (run.size() <= 12000)
+			EXPECT_EQ(sizes, (std::vector<size_t>{run.size() + 1, rest.size()}));
+		else
+			EXPECT_EQ(sizes, (std::vector<size_t>{12000, run.size() - 12000 + 1 + rest.size()}));
+	}
+}
+
 // Replaces `word` in currentBlockText by `replacement`, as the run does.
 void Replace(DocumentBlocks& blocks, const char* word, const char* replacement)
 {

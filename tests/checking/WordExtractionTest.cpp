@@ -161,6 +161,43 @@ TEST_F(WordExtractionTest, TableLimits)
 	EXPECT_EQ(keptBlockCount, 0);
 }
 
+// A block's room in an empty table is reserved for as many words as
+// NextWord finds in it, and 400 records more.
+TEST_F(WordExtractionTest, RoomIsReservedForTheWordsNextWordFinds)
+{
+	const char* const texts[] = {
+		"plain words here",
+		"it's a well-known fact, isn't it? 1,000 and 3.14; \"quoted\" word.",
+		"dashes -- and - and a--b -x x- --",
+		"<p class=\"x\">in a tag</p> after>tag <",
+		"unit\x1Fseparators \x1F\x1Fword\x1F and \xD5" "curly\xD5 it\xD5s",
+		"accents na\x95ve \x8E\x87 \xCA nbsp\xCAword \xE9\xE6",
+		"   leading and trailing   ",
+		"...;;;\"\"'' ,,,",
+		"",
+	};
+	for (int hyphens = 0; hyphens < 2; hyphens++) {
+		for (uint8 chunk = 0; chunk < 2; chunk++) {
+			for (const char* text : texts) {
+				SCOPED_TRACE(testing::Message() << text << " hyphens " << hyphens << " chunk " << int(chunk));
+				options.CheckHyph = uint8(hyphens);
+				readingChunk = chunk;
+				std::string copy = text;
+				char word[kMaxWordBytes + 1];
+				char* cursor = copy.data();
+				int32 words = 0;
+				while (NextWord(cursor, word, ','))
+					words++;
+				ReleaseItemTable();
+				EXPECT_TRUE(ExtractBlockWords(BlockCopy(text), 1));
+				EXPECT_EQ(itemCapacity, words == 0 ? 0 : words + 400);
+				EXPECT_EQ(itemCount, words);
+			}
+		}
+	}
+	readingChunk = 0;
+}
+
 TEST_F(WordExtractionTest, BlockNumbersBeyondTheRecordAreNotChecked)
 {
 	EXPECT_TRUE(ExtractBlockWords(BlockCopy("teh"), int16(ITEM_BLOCK_MASK + 1)));
