@@ -31,6 +31,10 @@ constexpr const char* kDefaultNotice = "Copyright \xC2\xA9 2027 Pellory Software
 
 // The About windows that are open, oldest first. Only the newest takes the
 // activation back, so that two About windows never pass it to and fro.
+//
+// Lock order: a window's lock, then sOpenLock (WindowActivated and the
+// destructor run with the window locked). sOpenLock is never held while a
+// window's lock is taken: CloseAll copies the list first.
 struct OpenWindow {
 	AboutDialog* window; // compared only, never dereferenced
 	BMessenger messenger;
