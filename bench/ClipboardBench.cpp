@@ -29,15 +29,6 @@ size_t ClipboardSize()
 	return size_t(length);
 }
 
-xcb_window_t Owner(xcb_connection_t* connection, xcb_atom_t selection)
-{
-	xcb_get_selection_owner_reply_t* reply
-		= xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-	xcb_window_t owner = reply != nullptr ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-	free(reply);
-	return owner;
-}
-
 void BM_ClipboardRead1MBFromAnotherProgram(benchmark::State& state)
 {
 	XvfbServer server;
@@ -55,13 +46,14 @@ void BM_ClipboardRead1MBFromAnotherProgram(benchmark::State& state)
 	fwrite(text.data(), 1, text.size(), out);
 	fclose(out);
 
-	xcb_connection_t* watcher = xcb_connect(server.Display().c_str(), nullptr);
-	xcb_intern_atom_reply_t* atom
-		= xcb_intern_atom_reply(watcher, xcb_intern_atom(watcher, 0, 9, "CLIPBOARD"), nullptr);
-	const xcb_atom_t clipboard = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-	free(atom);
+	ClipboardWatch watch(server.Display());
+	if (!watch.Valid()) {
+		state.SkipWithError("the X server has no XFixes");
+		return;
+	}
 
 	for (auto _ : state) {
+		const uint32_t before = watch.Owner();
 		Child owner;
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
@@ -71,11 +63,11 @@ void BM_ClipboardRead1MBFromAnotherProgram(benchmark::State& state)
 			&actions);
 		posix_spawn_file_actions_destroy(&actions);
 		// xclip has the selection once it is the owner: timing starts there.
-		const xcb_window_t before = Owner(watcher, clipboard);
+		if (!watch.WaitForOwnerOtherThan(before)) {
+			state.SkipWithError("xclip did not take the clipboard");
+			break;
+		}
 		bigtime_t start = system_time();
-		while (Owner(watcher, clipboard) == before && system_time() - start < kBound)
-			snooze(1000);
-		start = system_time();
 		size_t size = 0;
 		while ((size = ClipboardSize()) != text.size() && system_time() - start < kBound) {
 		}
@@ -86,7 +78,6 @@ void BM_ClipboardRead1MBFromAnotherProgram(benchmark::State& state)
 		}
 		state.SetIterationTime(double(elapsed) / 1e6);
 	}
-	xcb_disconnect(watcher);
 	unlink(file.c_str());
 	SystemClipboard::Install(nullptr);
 }
