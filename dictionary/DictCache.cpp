@@ -6,6 +6,7 @@
 // not above it. Blocks may overlap, so a written page is copied into every
 // block that holds it.
 
+#include <algorithm>
 #include <cstring>
 
 #include "dictionary/DictMemory.h"
@@ -319,7 +320,7 @@ void WritePage(int32 page, const RawPage& source)
 	if (!WriteDictBytes(PageOffset(page), file, kSectorSize))
 		return;
 	if (size_t(page) < gDict.kept.size()) {
-		if (DictPageText == gDict.kept[size_t(page)].text.data())
+		if (DictPageText == gDict.kept[size_t(page)].Text())
 			OwnPageText();
 		gDict.kept[size_t(page)] = KeptPage();
 	}
@@ -350,7 +351,7 @@ void LoadPage(int32 page)
 	// written back.
 	const uint8* cached = CachedPage(page);
 	KeptPage* kept = size_t(page) < gDict.kept.size() ? &gDict.kept[size_t(page)] : nullptr;
-	const bool keptUsable = kept != nullptr && !kept->text.empty() && int32(kept->text.size()) < gDict.pageCapacity;
+	const bool keptUsable = kept != nullptr && kept->length > 0 && kept->length < gDict.pageCapacity;
 	if (keptUsable) {
 		gDict.rawPageStale = true;
 	} else {
@@ -360,8 +361,8 @@ void LoadPage(int32 page)
 	gDict.currentPage = int16(page);
 	PageTextChanged();
 	if (keptUsable) {
-		DictPageText = kept->text.data();
-		DictPageLength = int32(kept->text.size());
+		DictPageText = kept->Text();
+		DictPageLength = kept->length;
 		DictWordsInPage = kept->words;
 		gDict.pageInOrder = kept->inOrder;
 		gDict.pageOrderVersion = gDict.pageTextVersion;
@@ -377,12 +378,11 @@ void LoadPage(int32 page)
 		return;
 	}
 	if (kept == nullptr) {
-		gDict.kept.resize(size_t(page) + 1);
+		// Room for every page at once, so that the table is not grown page by page.
+		gDict.kept.resize(size_t(std::max(page, gDict.lastPage)) + 1);
 		kept = &gDict.kept[size_t(page)];
 	}
-	kept->text.assign(DictPageText, size_t(DictPageLength));
-	kept->words = DictWordsInPage;
-	IndexKeptPage(*kept);
+	KeepPage(*kept, DictPageText, DictPageLength, DictWordsInPage);
 	gDict.pageInOrder = kept->inOrder;
 	gDict.pageOrderVersion = gDict.pageTextVersion;
 	gDict.keptTextVersion = gDict.pageTextVersion;

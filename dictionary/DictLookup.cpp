@@ -375,7 +375,7 @@ bool SearchPageByTable(const char* word, int32* z, bool* exact)
 		|| size_t(gDict.currentPage) >= gDict.kept.size() || gDict.dictLanguage != 1)
 		return false;
 	const KeptPage& page = gDict.kept[size_t(gDict.currentPage)];
-	const size_t count = page.starts.size();
+	const size_t count = size_t(page.count);
 	if (count == 0)
 		return false;
 	const uint8* key = reinterpret_cast<const uint8*>(word);
@@ -386,7 +386,7 @@ bool SearchPageByTable(const char* word, int32* z, bool* exact)
 		uint8 w = UpperAscii(first[i]);
 		if (k != w) {
 			*exact = false;
-			*z = k < w ? 0 : int32(page.starts[count - 1]);
+			*z = k < w ? 0 : int32(page.Starts()[count - 1]);
 			return true;
 		}
 	}
@@ -395,7 +395,7 @@ bool SearchPageByTable(const char* word, int32* z, bool* exact)
 	// compared from the start, for the first case difference.
 	const int32 shared = page.shared;
 	const uint8* keyRest = key + shared;
-	const uint16* starts = page.starts.data();
+	const uint16* starts = page.Starts();
 	size_t low = 0;
 	size_t high = count;
 	int32 decidedAt;
@@ -483,33 +483,36 @@ bool PageWordsInOrder(const char* text, int32 length)
 	return true;
 }
 
-void IndexKeptPage(KeptPage& page)
+void KeepPage(KeptPage& page, const char* text, int32 length, int16 words)
 {
-	const char* text = page.text.data();
-	const int32 length = int32(page.text.size());
-	page.inOrder = PageWordsInOrder(text, length);
-	page.shared = 0;
-	page.starts.clear();
-	// Offsets are 16-bit; a page text that long is far beyond any page.
-	if (!page.inOrder || length <= 1 || length > 65535)
-		return;
-	const char* first = text + 1;
-	const char* last = first;
+	const bool inOrder = PageWordsInOrder(text, length);
 	int32 count = 0;
-	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
-		last = text + at;
-		count++;
-	}
-	// The words between the first and the last in order share the folded
-	// bytes these two share.
 	int32 shared = 0;
-	while (first[shared] != 0 && UpperAscii(uint8(first[shared])) == UpperAscii(uint8(last[shared])))
-		shared++;
-	page.shared = shared;
-	page.starts.reserve(size_t(count));
-	for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
-		page.starts.push_back(uint16(at - 1));
+	// Offsets are 16-bit; a page text that long is far beyond any page.
+	if (inOrder && length > 1 && length <= 65535) {
+		const char* first = text + 1;
+		const char* last = first;
+		for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
+			last = text + at;
+			count++;
+		}
+		// The words between the first and the last in order share the
+		// folded bytes these two share.
+		while (first[shared] != 0 && UpperAscii(uint8(first[shared])) == UpperAscii(uint8(last[shared])))
+			shared++;
 	}
+	page.length = length;
+	page.count = count;
+	page.shared = shared;
+	page.words = words;
+	page.inOrder = inOrder;
+	page.block = std::make_unique_for_overwrite<uint16[]>(size_t((length + 2) / 2 + count));
+	memcpy(page.Text(), text, size_t(length));
+	page.Text()[length] = 0;
+	uint16* starts = page.block.get() + (length + 2) / 2;
+	int32 n = 0;
+	for (int32 at = 1; n < count; at += int32(strlen(text + at)) + 1)
+		starts[n++] = uint16(at - 1);
 }
 
 int32 EntryEnd(int32 z)

@@ -3,6 +3,7 @@
 // The store's record and the steps its operations share. Only the store's
 // own files and its tests include this.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,17 +51,22 @@ struct ListSearchMemo {
 	}
 };
 
-// What is kept of a page decoded before (see DictStoreState::kept).
+// What is kept of a page decoded before (see DictStoreState::kept), in one
+// block: the ExpandedPage (`length` bytes and a 0 byte), then the search
+// table, `count` 16-bit offsets from the next even byte on. The table is
+// there when the words are in order under the built-in collation: every
+// word starts with the same `shared` bytes with ASCII letter case folded,
+// and Starts()[i] is the offset of the 0 byte before word i.
 struct KeptPage {
-	std::string text; // the ExpandedPage; empty: nothing kept
+	std::unique_ptr<uint16[]> block;
+	int32 length = 0; // 0: nothing kept
+	int32 count = 0;
+	int32 shared = 0;
 	int16 words = 0;
 	bool inOrder = false; // PageWordsInOrder of the text
-	// The search table, when the words are in order under the built-in
-	// collation: every word starts with the same `shared` bytes with ASCII
-	// letter case folded, and starts[i] is the offset of the 0 byte before
-	// word i. Empty when there is none.
-	int32 shared = 0;
-	std::vector<uint16> starts;
+
+	char* Text() const { return reinterpret_cast<char*>(block.get()); }
+	const uint16* Starts() const { return block.get() + (length + 2) / 2; }
 };
 
 struct DictStoreState {
@@ -209,8 +215,9 @@ void ForgetIndexSearch();
 // True when the words of an expanded page are in strictly rising built-in
 // order.
 bool PageWordsInOrder(const char* text, int32 length);
-// Sets page.inOrder and the search table from page.text.
-void IndexKeptPage(KeptPage& page);
+// Keeps text[0..length) (an ExpandedPage of `words` words) in `page`, with
+// its order and its search table.
+void KeepPage(KeptPage& page, const char* text, int32 length, int16 words);
 // Offset of the 0 byte that ends the entry at z.
 int32 EntryEnd(int32 z);
 int32 EntryPageAt(int32 z);

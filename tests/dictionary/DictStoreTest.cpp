@@ -458,7 +458,7 @@ TEST_F(StoreTest, KeptPagesGoWhenMemoryIsShort)
 	lookUp(10);
 	lookUp(6); // takes the block at 8 over: page 10 is kept, not cached
 	ASSERT_EQ(gDict.cacheCount, 1);
-	ASSERT_FALSE(gDict.kept[10].text.empty());
+	ASSERT_GT(gDict.kept[10].length, 0);
 	gDict.memoryOk = false;
 	lookUp(10);
 	EXPECT_TRUE(gDict.kept.empty());
