@@ -285,7 +285,8 @@ bool ItemIsBad(WordItem& item)
 	return bad;
 }
 
-void CheckItem(WordItem& item)
+// True when the item's word is a problem.
+bool CheckItem(WordItem& item)
 {
 	capitalFlag = item.flags & ITEM_CAPITAL;
 	properNounFound = false;
@@ -297,6 +298,7 @@ void CheckItem(WordItem& item)
 	}
 	if (bad || (item.kinds & kFindingProblemKinds) != 0)
 		checkRun.problemCount += 1;
+	return bad;
 }
 
 void CheckItems()
@@ -327,27 +329,139 @@ bool WordsInPositionOrder()
 // The pass over a table of words in position order: the words are looked
 // up in dictionary order through sortEntries, the table stays as it is
 // until the problems are moved to its front, in their order.
+// The distinct words of a table of words: items with the same text and
+// capital flag get the same answer from the word test (it reads nothing
+// else) and have their texts left the same way, so each is tested once.
+// Open addressing over the items' indices; -1 is a free slot.
+constexpr int32 kWordSlots = 1 << 16; // at least twice the most items
+int16 sWordSlots[kWordSlots];
+// For each item, the first item of its word, and its text's length.
+int16 sFirstOfWord[INT16_MAX + 1];
+uint16 sWordLength[INT16_MAX + 1];
+// For the first item of a word, its answer: bad, and found as a proper noun.
+uint8 sAnswer[INT16_MAX + 1];
+
+enum : uint8 {
+	ANSWER_BAD = 0x1,
+	ANSWER_PROPER_NOUN = 0x2,
+};
+
+// Gives each item its first item of the same word in sFirstOfWord, and puts
+// the first items in sortEntries in index order; returns how many there
+// are. A text too long for a question stays a word of its own.
+int32 FindDistinctWords(int32 count)
+{
+	int32 size = 1;
+	while (size < 2 * count)
+		size *= 2;
+	const uint32 mask = uint32(size - 1);
+	std::fill(sWordSlots, sWordSlots + size, int16(-1));
+	int32 distinct = 0;
+	for (int32 i = 0; i < count; i++) {
+		const WordItem& item = itemTable[i];
+		const uint16 capital = item.flags & ITEM_CAPITAL;
+		uint32 hash = capital != 0 ? 0x9E3779B9u : 0x811C9DC5u;
+		size_t length = 0;
+		while (length < size_t(kWordBufferSize) && item.text[length] != '\0') {
+			hash = (hash ^ uint8(item.text[length])) * 0x01000193u;
+			length++;
+		}
+		sWordLength[i] = uint16(length);
+		sFirstOfWord[i] = int16(i);
+		if (length < size_t(kWordBufferSize)) {
+			uint32 slot = (hash ^ (hash >> 16)) & mask;
+			for (;; slot = (slot + 1) & mask) {
+				const int16 other = sWordSlots[slot];
+				if (other < 0) {
+					sWordSlots[slot] = int16(i);
+					break;
+				}
+				const WordItem& first = itemTable[other];
+				if ((first.flags & ITEM_CAPITAL) == capital && sWordLength[other] == length
+					&& memcmp(first.text, item.text, length) == 0) {
+					sFirstOfWord[i] = other;
+					break;
+				}
+			}
+		}
+		if (sFirstOfWord[i] == i)
+			sortEntries[distinct++].index = i;
+	}
+	return distinct;
+}
+
+// The other half of a radix sort of sortEntries.
+SortEntry sortScratch[INT16_MAX + 1];
+
+// Sorts sortEntries[0, count) by key, entries of one key in the order they
+// are in: a radix sort, a byte of the key at a time from the last. Keys of
+// words decide at random, which costs a comparison sort dearly.
+void RadixSortEntries(int32 count)
+{
+	SortEntry* from = sortEntries;
+	SortEntry* to = sortScratch;
+	int32 counts[8][256] = {};
+	for (int32 i = 0; i < count; i++) {
+		for (int digit = 0; digit < 8; digit++)
+			counts[digit][(from[i].key >> (8 * digit)) & 0xFF]++;
+	}
+	for (int digit = 0; digit < 8; digit++) {
+		int32* places = counts[digit];
+		// A byte all the keys share moves nothing.
+		if (count > 0 && places[(from[0].key >> (8 * digit)) & 0xFF] == count)
+			continue;
+		int32 place = 0;
+		for (int b = 0; b < 256; b++) {
+			const int32 n = places[b];
+			places[b] = place;
+			place += n;
+		}
+		for (int32 i = 0; i < count; i++)
+			to[places[(from[i].key >> (8 * digit)) & 0xFF]++] = from[i];
+		std::swap(from, to);
+	}
+	if (from != sortEntries)
+		std::copy(from, from + count, sortEntries);
+}
+
 void PassOverWordsInOrder()
 {
 	const int32 count = itemCount;
-	for (int32 i = 0; i < count; i++)
-		sortEntries[i] = {DictLanguage() > 1 ? 0 : FoldedPrefix(itemTable[i].text), i};
+	const int32 distinct = FindDistinctWords(count);
 	if (DictLanguage() > 1) {
-		std::sort(sortEntries, sortEntries + count, [](const SortEntry& a, const SortEntry& b) {
+		std::sort(sortEntries, sortEntries + distinct, [](const SortEntry& a, const SortEntry& b) {
 			return DictionaryOrder(itemTable[a.index], itemTable[b.index]);
 		});
 	} else {
 		// Words with the same folded prefix are neighbours in the dictionary
 		// too: their order among themselves matters to nobody.
-		std::sort(sortEntries, sortEntries + count, [](const SortEntry& a, const SortEntry& b) {
-			return a.key != b.key ? a.key < b.key : a.index < b.index;
-		});
+		for (int32 k = 0; k < distinct; k++)
+			sortEntries[k].key = FoldedPrefix(itemTable[sortEntries[k].index].text);
+		RadixSortEntries(distinct);
 	}
 
 	SetStatusPhase(3);
+	for (int32 k = 0; k < distinct; k++) {
+		SetStatusProgress(k, distinct);
+		const int32 first = sortEntries[k].index;
+		const bool bad = CheckItem(itemTable[first]);
+		sAnswer[first] = uint8((bad ? ANSWER_BAD : 0) | (properNounFound ? ANSWER_PROPER_NOUN : 0));
+	}
+	// The other items of each word: the first one's answer, and its text as
+	// the test left it.
 	for (int32 i = 0; i < count; i++) {
-		SetStatusProgress(i, count);
-		CheckItem(itemTable[sortEntries[i].index]);
+		const int32 first = sFirstOfWord[i];
+		if (first == i)
+			continue;
+		WordItem& item = itemTable[i];
+		memcpy(item.text, itemTable[first].text, size_t(sWordLength[i]) + 1);
+		const bool bad = (sAnswer[first] & ANSWER_BAD) != 0;
+		if (bad) {
+			item.flags |= ITEM_PROBLEM;
+			item.kinds |= (sAnswer[first] & ANSWER_PROPER_NOUN) != 0 ? KIND_PROPER_NOUN : KIND_SPELLING;
+		}
+		if (bad || (item.kinds & kFindingProblemKinds) != 0)
+			checkRun.problemCount += 1;
 	}
 
 	SetStatusPhase(2);
