@@ -335,17 +335,13 @@ bool WordsInPositionOrder()
 // Open addressing over the items' indices; -1 is a free slot.
 constexpr int32 kWordSlots = 1 << 16; // at least twice the most items
 int16 sWordSlots[kWordSlots];
-// For each item, the first item of its word, and its text's length.
+// For each item, the first item of its word, the next item of the word (-1
+// after the last) and its text's length; for a first item, the word's last
+// item so far.
 int16 sFirstOfWord[INT16_MAX + 1];
+int16 sNextOfWord[INT16_MAX + 1];
+int16 sLastOfWord[INT16_MAX + 1];
 uint16 sWordLength[INT16_MAX + 1];
-// For the first item of a word, its answer: bad, and found as a proper noun.
-uint8 sAnswer[INT16_MAX + 1];
-
-enum : uint8 {
-	ANSWER_BAD = 0x1,
-	ANSWER_PROPER_NOUN = 0x2,
-};
-
 // Gives each item its first item of the same word in sFirstOfWord, and puts
 // the first items in sortEntries in index order; returns how many there
 // are. A text too long for a question stays a word of its own.
@@ -368,6 +364,7 @@ int32 FindDistinctWords(int32 count)
 		}
 		sWordLength[i] = uint16(length);
 		sFirstOfWord[i] = int16(i);
+		sNextOfWord[i] = -1;
 		if (length < size_t(kWordBufferSize)) {
 			uint32 slot = (hash ^ (hash >> 16)) & mask;
 			for (;; slot = (slot + 1) & mask) {
@@ -380,12 +377,16 @@ int32 FindDistinctWords(int32 count)
 				if ((first.flags & ITEM_CAPITAL) == capital && sWordLength[other] == length
 					&& memcmp(first.text, item.text, length) == 0) {
 					sFirstOfWord[i] = other;
+					sNextOfWord[sLastOfWord[other]] = int16(i);
+					sLastOfWord[other] = int16(i);
 					break;
 				}
 			}
 		}
-		if (sFirstOfWord[i] == i)
+		if (sFirstOfWord[i] == i) {
+			sLastOfWord[i] = int16(i);
 			sortEntries[distinct++].index = i;
+		}
 	}
 	return distinct;
 }
@@ -440,28 +441,27 @@ void PassOverWordsInOrder()
 		RadixSortEntries(distinct);
 	}
 
+	// Each word's items one after the other, so that the progress counts
+	// items; the ones after the first get its answer, and its text as the
+	// test left it.
 	SetStatusPhase(3);
+	int32 done = 0;
 	for (int32 k = 0; k < distinct; k++) {
-		SetStatusProgress(k, distinct);
 		const int32 first = sortEntries[k].index;
+		SetStatusProgress(done++, count);
 		const bool bad = CheckItem(itemTable[first]);
-		sAnswer[first] = uint8((bad ? ANSWER_BAD : 0) | (properNounFound ? ANSWER_PROPER_NOUN : 0));
-	}
-	// The other items of each word: the first one's answer, and its text as
-	// the test left it.
-	for (int32 i = 0; i < count; i++) {
-		const int32 first = sFirstOfWord[i];
-		if (first == i)
-			continue;
-		WordItem& item = itemTable[i];
-		memcpy(item.text, itemTable[first].text, size_t(sWordLength[i]) + 1);
-		const bool bad = (sAnswer[first] & ANSWER_BAD) != 0;
-		if (bad) {
-			item.flags |= ITEM_PROBLEM;
-			item.kinds |= (sAnswer[first] & ANSWER_PROPER_NOUN) != 0 ? KIND_PROPER_NOUN : KIND_SPELLING;
+		const uint32 kind = properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING;
+		for (int32 i = sNextOfWord[first]; i >= 0; i = sNextOfWord[i]) {
+			SetStatusProgress(done++, count);
+			WordItem& item = itemTable[i];
+			memcpy(item.text, itemTable[first].text, size_t(sWordLength[i]) + 1);
+			if (bad) {
+				item.flags |= ITEM_PROBLEM;
+				item.kinds |= kind;
+			}
+			if (bad || (item.kinds & kFindingProblemKinds) != 0)
+				checkRun.problemCount += 1;
 		}
-		if (bad || (item.kinds & kFindingProblemKinds) != 0)
-			checkRun.problemCount += 1;
 	}
 
 	SetStatusPhase(2);
