@@ -485,19 +485,29 @@ bool PageWordsInOrder(const char* text, int32 length)
 
 void KeepPage(KeptPage& page, const char* text, int32 length, int16 words)
 {
-	const bool inOrder = PageWordsInOrder(text, length);
-	int32 count = 0;
+	// One pass for the order (as PageWordsInOrder) and the offsets; offsets
+	// are 16-bit, and a page text that long is far beyond any page.
+	std::vector<uint16>& starts = gDict.keepStarts;
+	starts.clear();
+	bool inOrder = length >= 1 && text[length - 1] == 0;
+	const bool tabled = length > 1 && length <= 65535;
+	const uint8* previous = nullptr;
+	int32 decidedAt;
+	for (int32 at = 1; inOrder && at < length; at += int32(strlen(text + at)) + 1) {
+		const uint8* word = reinterpret_cast<const uint8*>(text + at);
+		if (previous != nullptr && CompareBuiltIn(previous, word, &decidedAt) >= 0)
+			inOrder = false;
+		previous = word;
+		if (tabled)
+			starts.push_back(uint16(at - 1));
+	}
+	const int32 count = inOrder ? int32(starts.size()) : 0;
+	// The words between the first and the last in order share the folded
+	// bytes these two share.
 	int32 shared = 0;
-	// Offsets are 16-bit; a page text that long is far beyond any page.
-	if (inOrder && length > 1 && length <= 65535) {
+	if (count > 0) {
 		const char* first = text + 1;
-		const char* last = first;
-		for (int32 at = 1; at < length; at += int32(strlen(text + at)) + 1) {
-			last = text + at;
-			count++;
-		}
-		// The words between the first and the last in order share the
-		// folded bytes these two share.
+		const char* last = text + starts.back() + 1;
 		while (first[shared] != 0 && UpperAscii(uint8(first[shared])) == UpperAscii(uint8(last[shared])))
 			shared++;
 	}
@@ -509,10 +519,8 @@ void KeepPage(KeptPage& page, const char* text, int32 length, int16 words)
 	page.block = std::make_unique_for_overwrite<uint16[]>(size_t((length + 2) / 2 + count));
 	memcpy(page.Text(), text, size_t(length));
 	page.Text()[length] = 0;
-	uint16* starts = page.block.get() + (length + 2) / 2;
-	int32 n = 0;
-	for (int32 at = 1; n < count; at += int32(strlen(text + at)) + 1)
-		starts[n++] = uint16(at - 1);
+	if (count > 0)
+		memcpy(page.block.get() + (length + 2) / 2, starts.data(), sizeof(uint16) * size_t(count));
 }
 
 int32 EntryEnd(int32 z)

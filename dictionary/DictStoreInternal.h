@@ -150,6 +150,7 @@ struct DictStoreState {
 	// all are dropped when the cache has to recycle a block, and a page
 	// whenever it is written, and all when the cache is emptied.
 	std::vector<KeptPage> kept;
+	std::vector<uint16> keepStarts; // KeepPage's room for a page's offsets
 	// The text version at which the current page was made current from its
 	// kept page: its table holds while pageTextVersion has not moved on.
 	uint32 keptTextVersion = 0;
