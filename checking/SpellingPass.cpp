@@ -106,7 +106,9 @@ bool FoundInAnyCase(const char* text)
 }
 
 // A hyphenated word whose parts are each a word, or a number ("well-known",
-// "state-of-the-art", "3-year-old").
+// "state-of-the-art", "3-year-old"). A part after the first may have a
+// capital first letter, as in a title ("Well-Known"): extraction takes
+// only the first part's off.
 bool IsCompoundOfWords(const char* text)
 {
 	const char* hyphen = strchr(text, '-');
@@ -120,8 +122,13 @@ bool IsCompoundOfWords(const char* text)
 		WordText word;
 		word.Assign(part, length);
 		bool number = strspn(word.String(), "0123456789") == length;
-		if (!number && !FoundInAnyCase(word.String()))
-			return false;
+		if (!number && !FoundInAnyCase(word.String())) {
+			if (part == text)
+				return false;
+			word.SetAt(0, char(ToLowerByte(uint8(word.At(0)))));
+			if (!FoundInAnyCase(word.String()))
+				return false;
+		}
 		if (end == nullptr)
 			return true;
 		part = end + 1;

@@ -1,6 +1,9 @@
 #include "suggestions/GenerateSuggestions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "checking/OptionFlags.h"
 #include "checking/SpellingPass.h"
@@ -366,6 +369,110 @@ void RunStrategies(GuessBuffer& word, GuessSink& sink, CheckStateGuard& savedSta
 		TryKeyboardSlips(word, sink);
 }
 
+// A hyphenated word corrects at most this many of its parts; one with
+// more is no compound with a slip in it.
+constexpr size_t kMaxCorrectedParts = 3;
+// Each corrected part brings this many of its own best guesses, and this
+// many of the best combinations are kept after each part.
+constexpr size_t kPartGuesses = 6;
+constexpr size_t kCompoundGuesses = 8;
+
+// The part as the checker takes it in a compound: a word in any letter
+// case, also with a capital first letter ("Well-Known"), or a number.
+// Runs with "CheckCaps" and the capital flag off.
+bool PartAccepted(const std::string& part)
+{
+	GuessBuffer text(part.c_str());
+	text.SetAt(0, char(ToLowerByte(uint8(text.At(0)))));
+	return !text.EditInPlace([](char* bytes, size_t) { return CheckWord(bytes); });
+}
+
+// A part's guess written as the part was: in capitals when the part is
+// (and the word as a whole is not: the list then writes it in capitals
+// anyway), with a capital first letter when the part has one. The first
+// part's capital comes from the question's capital flag.
+std::string InPartCase(const std::string& guess, const std::string& part, bool first)
+{
+	std::string text = guess;
+	if (!allCapitals && part.size() >= 2 && !HasLowercase(part.c_str())) {
+		for (char& c : text)
+			c = char(ToUpperByte(uint8(c)));
+	} else if (!first && ToLowerByte(uint8(part[0])) != uint8(part[0])) {
+		text[0] = char(ToUpperByte(uint8(text[0])));
+	}
+	return text;
+}
+
+// "teh-dog" -> "the-dog": a hyphenated word whose parts the checker takes
+// one by one gets the guesses made of its correct parts as typed and its
+// misspelled ones corrected, each scored by the sum of its corrections'
+// scores in their own ranked lists. `typed` is the word with the letter
+// case of its parts as typed (its first byte as the question has it).
+void AddCompoundGuesses(const GuessBuffer& typed, RankedGuesses& ranked, CheckStateGuard& savedState)
+{
+	if (strchr(typed.String(), '-') == nullptr)
+		return;
+	std::vector<std::string> parts;
+	for (const char* part = typed.String();;) {
+		const char* end = strchr(part, '-');
+		const size_t length = end != nullptr ? size_t(end - part) : strlen(part);
+		if (length == 0)
+			return; // "teh-" or "a--b": no compound the checker would take
+		parts.emplace_back(part, length);
+		if (end == nullptr)
+			break;
+		part = end + 1;
+	}
+	std::vector<size_t> misspelled;
+	for (size_t i = 0; i < parts.size(); i++) {
+		if (PartAccepted(parts[i]))
+			continue;
+		if (misspelled.size() == kMaxCorrectedParts)
+			return;
+		misspelled.push_back(i);
+	}
+	if (misspelled.empty())
+		return;
+
+	struct Combination {
+		std::vector<std::string> parts;
+		int32 score;
+	};
+	std::vector<Combination> beam{{parts, 0}};
+	for (size_t index : misspelled) {
+		const std::string& part = parts[index];
+		const bool capital = index == 0 ? savedState.CapitalFlag() : ToLowerByte(uint8(part[0])) != uint8(part[0]);
+		GuessBuffer partWord(part.c_str());
+		RankedGuesses partRanked(partWord.String(), capital);
+		RunStrategies(partWord, partRanked, savedState, &partRanked);
+		partRanked.AddIndexCandidates();
+		const std::vector<RankedGuesses::Ranked> guesses = partRanked.Best(kPartGuesses);
+		if (guesses.empty())
+			return;
+		std::vector<Combination> next;
+		for (const Combination& combination : beam) {
+			for (const RankedGuesses::Ranked& guess : guesses) {
+				Combination longer = combination;
+				longer.parts[index] = InPartCase(guess.text, part, index == 0);
+				longer.score += guess.score;
+				next.push_back(std::move(longer));
+			}
+		}
+		std::stable_sort(next.begin(), next.end(),
+			[](const Combination& a, const Combination& b) { return a.score < b.score; });
+		if (next.size() > kCompoundGuesses)
+			next.resize(kCompoundGuesses);
+		beam = std::move(next);
+	}
+	for (const Combination& combination : beam) {
+		std::string text = combination.parts[0];
+		for (size_t i = 1; i < combination.parts.size(); i++)
+			text += '-' + combination.parts[i];
+		if (text.size() <= GuessBuffer::kMaxLength)
+			ranked.AddCompound(text, combination.score);
+	}
+}
+
 } // namespace
 
 void GenerateSuggestions(const char* questioned, GuessSink& sink)
@@ -399,10 +506,12 @@ void GenerateSuggestions(const char* questioned, GuessSink& sink)
 		if (uint8(word.At(i)) == kCurlyApostrophe)
 			word.SetAt(i, '\'');
 	}
+	const GuessBuffer typed = word;
 	RankedGuesses ranked(word.String(), savedState.CapitalFlag());
 	ranked.SetCurlyApostrophes(curly);
 	RunStrategies(word, ranked, savedState, &ranked);
 	ranked.AddIndexCandidates();
+	AddCompoundGuesses(typed, ranked, savedState);
 	// Every guess gets the question's capitals; with an elided letter in
 	// front, the capital the question had is that letter's.
 	savedState.Restore();

@@ -290,10 +290,39 @@ void RankedGuesses::AddClassMatches(const GuessBuffer& pattern)
 		Add(form, allCapitals, true, Score(form, Source::kStrategy));
 }
 
-void RankedGuesses::OfferRanked(GuessSink& sink)
+void RankedGuesses::AddCompound(const std::string& text, int32 score)
+{
+	Add(text, allCapitals, true, score);
+	for (Candidate& candidate : fCandidates) {
+		if (candidate.text == text)
+			candidate.compound = true;
+	}
+}
+
+void RankedGuesses::Rank()
 {
 	std::stable_sort(fCandidates.begin(), fCandidates.end(),
 		[](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+}
+
+std::vector<RankedGuesses::Ranked> RankedGuesses::Best(size_t count)
+{
+	Rank();
+	std::vector<Ranked> best;
+	size_t fromIndex = 0;
+	for (const Candidate& candidate : fCandidates) {
+		if (best.size() >= count)
+			break;
+		if (!candidate.fromStrategy && fromIndex++ >= kIndexGuesses)
+			continue;
+		best.push_back({candidate.text, candidate.score});
+	}
+	return best;
+}
+
+void RankedGuesses::OfferRanked(GuessSink& sink)
+{
+	Rank();
 	size_t fromIndex = 0;
 	for (const Candidate& candidate : fCandidates) {
 		if (!candidate.fromStrategy && fromIndex++ >= kIndexGuesses)
@@ -306,7 +335,7 @@ void RankedGuesses::OfferRanked(GuessSink& sink)
 			}
 		}
 		// A split is offered as it stands, as the fixed strategies offer it.
-		const bool split = candidate.fromStrategy && candidate.text.find(' ') != std::string::npos;
+		const bool split = candidate.fromStrategy && !candidate.compound && candidate.text.find(' ') != std::string::npos;
 		const uint16 capital = capitalFlag;
 		if (split)
 			capitalFlag = 0;

@@ -46,6 +46,19 @@ public:
 	// The dictionary's words within two edits of the question.
 	void AddIndexCandidates();
 
+	// A hyphenated guess made of the question's parts with some of them
+	// corrected, with the score its corrections earned. Its capital comes
+	// from the question, also when a corrected part holds a space.
+	void AddCompound(const std::string& text, int32 score);
+
+	struct Ranked {
+		std::string text;
+		int32 score;
+	};
+	// The first `count` guesses OfferRanked would hand on, with their
+	// scores (the question's capitals not applied).
+	std::vector<Ranked> Best(size_t count);
+
 	// Every candidate of the strategies and the best of the index, best
 	// first, to `sink`.
 	void OfferRanked(GuessSink& sink);
@@ -56,7 +69,11 @@ private:
 		bool allCaps;
 		bool fromStrategy;
 		int32 score;
+		bool compound = false;
 	};
+
+	// Sorts the candidates best first.
+	void Rank();
 
 	int32 Score(const std::string& text, Source source) const;
 	void AddStoredForms(const std::string& lowered, bool fromStrategy);

@@ -293,6 +293,9 @@ TEST_F(RealTextTest, WordsOfRealTextAreNotQuestioned)
 		{"The \xD4quoted\xD5 and 'quoted' and \xD2quoted\xD3", false, {}},
 		{"The well-known and e-mail and state-of-the-art and 3-known", false, {}},
 		{"The wel-known and teh-art and known-", false, {"1:wel-known/S", "1:teh-art/S", "1:known-/S"}},
+		// A title's compound has a capital on each part.
+		{"The Well-Known and State-Of-The-Art and WELL-KNOWN and well-Known", false, {}},
+		{"The Well-Knwon and Well-KNwon", false, {"1:Well-Knwon/S", "1:Well-KNwon/S"}},
 		{"The wel-known", true, {"1:wel/S"}},
 		{"The na\x95ve and caf\x8E and r\x8Esum\x8E and NA\xECVE", false, {}},
 		{"The n\x8Eive", false, {"1:n\x8Eive/S"}},

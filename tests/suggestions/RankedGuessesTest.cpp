@@ -118,6 +118,81 @@ TEST_F(RankedGuessesTest, AWordAddedIsFoundAtOnce)
 	EXPECT_EQ(Suggest("zeb"), Rows {"zebu"});
 }
 
+// Hyphenated words: the parts the checker takes stay as typed, the others
+// are corrected.
+class CompoundGuessesTest : public SuggestionTest {
+protected:
+	void SetUp() override
+	{
+		SuggestionTest::SetUp();
+		OpenDictionary({"the", "ten", "tea", "dog", "dig", "well", "known", "mother", "in", "law", "year", "old",
+			"x-ray", "ray", "rays", "state", "of", "art", "don't", "know", "Paris"});
+	}
+};
+
+TEST_F(CompoundGuessesTest, CorrectsTheMisspelledPartsAndKeepsTheRest)
+{
+	struct Case {
+		const char* misspelled;
+		const char* first;
+	};
+	const Case cases[] = {
+		{"teh-dog", "the-dog"},
+		{"well-knwon", "well-known"},
+		{"mother-in-lwa", "mother-in-law"},
+		{"teh-dgo", "the-dog"}, // two parts corrected
+		{"3-yeer-old", "3-year-old"}, // a number is a part the checker takes
+		{"state-of-teh-art", "state-of-the-art"},
+		{"Teh-Dog", "The-Dog"}, // the capitals of each part as typed
+		{"dog-Teh", "dog-The"},
+		{"TEH-DOG", "THE-DOG"},
+		{"the-DGO", "the-DOG"},
+		{"dont-knwo", "don't-know"},
+		{"don\xD5t-knwo", "don\xD5t-know"}, // the typographic apostrophe kept
+		{"paris-dgo", "paris-dog"}, // a kept part stays as it was typed
+	};
+	for (const Case& c : cases) {
+		const Rows rows = Suggest(c.misspelled);
+		ASSERT_FALSE(rows.empty()) << c.misspelled;
+		EXPECT_EQ(rows[0], c.first) << c.misspelled << " gave " << ::testing::PrintToString(rows);
+		Rows sorted = rows;
+		std::sort(sorted.begin(), sorted.end());
+		EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << c.misspelled << ": a repeat";
+	}
+}
+
+TEST_F(CompoundGuessesTest, KeepsTheGuessesForTheWholeWord)
+{
+	// "x-ray" is found both whole (two letters swapped) and by its part.
+	const Rows rows = Suggest("x-rya");
+	EXPECT_EQ(std::count(rows.begin(), rows.end(), "x-ray"), 1) << ::testing::PrintToString(rows);
+	EXPECT_EQ(rows[0], "x-ray");
+	options.ExtGuess = 0;
+	EXPECT_EQ(Suggest("x-rya"), Rows {"x-ray"}) << "the fixed strategies alone make no compounds";
+}
+
+TEST_F(CompoundGuessesTest, LeavesOutWhatIsNoCompound)
+{
+	// An empty part, or more misspelled parts than a slip makes.
+	for (const char* word : {"teh-", "-teh", "teh--dog", "teh-dgo-tae-lwa"}) {
+		for (const std::string& row : Suggest(word))
+			EXPECT_EQ(row.find('-'), std::string::npos) << word << ": " << row;
+	}
+}
+
+TEST_F(CompoundGuessesTest, ManyPartsCostNoMoreThanTheirSlips)
+{
+	std::string word = "dog";
+	for (int i = 0; i < 39; i++)
+		word += i == 20 ? "-teh" : "-dog";
+	std::string meant = word;
+	meant.replace(meant.find("teh"), 3, "the");
+	ASSERT_LT(word.size(), 255u);
+	const Rows rows = Suggest(word.c_str());
+	ASSERT_FALSE(rows.empty());
+	EXPECT_EQ(rows[0], meant);
+}
+
 TEST(GuessCostTest, CheapSlipsCostLessThanPlainEdits)
 {
 	const GuessCost cost("recieve");
