@@ -5,50 +5,16 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "app/DeathException.h"
 #include "app/InstanceHandover.h"
 #include "app/LexiquetteApp.h"
+#include "app/TerminationWatch.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
 #include "kit/interface/display/DisplayBackend.h"
-
-namespace {
-
-// The signals by which the desktop session or a terminal ends the program.
-sigset_t TerminationSignals()
-{
-	sigset_t signals;
-	sigemptyset(&signals);
-	for (int each : {SIGTERM, SIGINT, SIGHUP})
-		sigaddset(&signals, each);
-	return signals;
-}
-
-// The first termination signal asks the application to quit, so that the
-// normal clean-up saves the dictionary and the settings; a second one, while
-// that is still under way, ends the process at once. The signals are blocked
-// in every thread (they inherit the mask of the main thread) and taken here.
-void WatchTerminationSignals(const sigset_t& signals)
-{
-	std::thread([signals] {
-		bool quitRequested = false;
-		for (;;) {
-			int received = 0;
-			if (sigwait(&signals, &received) != 0)
-				return;
-			if (quitRequested)
-				_exit(128 + received);
-			quitRequested = true;
-			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-		}
-	}).detach();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -78,6 +44,9 @@ int main(int argc, char** argv)
 
 	const sigset_t signals = TerminationSignals();
 	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+	// From here on a signal ends the program in order, also while an alert
+	// of the start-up waits for a press.
+	WatchTerminationSignals(signals);
 
 	// Without a display there is no dialog to answer: say so and end rather
 	// than run on with nothing shown, holding the dictionary open.
@@ -97,10 +66,11 @@ int main(int argc, char** argv)
 			return -1;
 		if (request.checkClipboard)
 			app->CheckClipboardAtStart();
-		if (app->InitStatus() == 0) {
-			WatchTerminationSignals(signals);
+		// A signal that came while the application was being made ends it
+		// here: deleting it runs the clean-up that saves the settings.
+		if (app->InitStatus() == 0 && ConnectTermination(be_app_messenger))
 			app->Run();
-		}
+		DisconnectTermination();
 		delete app;
 		return 0;
 	} catch (const DeathException&) {

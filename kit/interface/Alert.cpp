@@ -11,6 +11,7 @@
 
 #include "kit/app/Invoker.h"
 #include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/Screen.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr uint32 kMsgAlertButton = FourCC("_ALB");
+constexpr uint32 kMsgAlertEnd = FourCC("_ALE");
 constexpr float kWidth = 320; // Width() of the alert
 constexpr float kTextLeft = 55;
 constexpr float kMargin = 10;
@@ -31,6 +33,12 @@ constexpr float kStripeWidth = 30;
 constexpr float kLineHeight = 14;
 
 alert_function sPreviousAlertFunction = nullptr;
+
+// The alerts being shown, for EndAll(). sOpenLock is taken last: nothing
+// else is locked or waited for while it is held.
+std::mutex sOpenLock;
+bool sAllEnded = false;
+std::vector<std::pair<const BAlert*, BMessenger>> sOpenAlerts;
 
 // Breaks `text` into lines no wider than `width`, at spaces and newlines; a
 // word wider than the line stands alone on its line.
@@ -201,6 +209,10 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 
 BAlert::~BAlert()
 {
+	{
+		std::lock_guard<std::mutex> lock(sOpenLock);
+		std::erase_if(sOpenAlerts, [this](const auto& open) { return open.first == this; });
+	}
 	if (fResult != nullptr) {
 		std::lock_guard<std::mutex> lock(fResult->lock);
 		if (!fResult->finished) {
@@ -230,10 +242,15 @@ int32 BAlert::Go()
 		// answer that no button was pressed.
 		fprintf(stderr, "%s: %s\n", Title(), Text());
 		Quit();
-		return -1;
+		return B_ALERT_ENDED;
 	}
 	std::shared_ptr<Result> result = std::make_shared<Result>();
 	fResult = result;
+	if (!Register()) {
+		fprintf(stderr, "%s: %s\n", Title(), Text());
+		Quit();
+		return B_ALERT_ENDED;
+	}
 	BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
 	Show(); // from here on the alert may be gone at any time
 	std::unique_lock<std::mutex> lock(result->lock);
@@ -253,12 +270,56 @@ int32 BAlert::Go()
 status_t BAlert::Go(BInvoker* invoker)
 {
 	fInvoker = invoker;
+	if (!Register()) {
+		fprintf(stderr, "%s: %s\n", Title(), Text());
+		Finish(B_ALERT_ENDED);
+		return B_OK;
+	}
 	Show();
 	return B_OK;
 }
 
+bool BAlert::Register()
+{
+	std::lock_guard<std::mutex> lock(sOpenLock);
+	if (sAllEnded)
+		return false;
+	sOpenAlerts.emplace_back(this, BMessenger(nullptr, this));
+	return true;
+}
+
+void BAlert::EndAll()
+{
+	std::vector<BMessenger> open;
+	{
+		std::lock_guard<std::mutex> lock(sOpenLock);
+		sAllEnded = true;
+		for (const auto& each : sOpenAlerts)
+			open.push_back(each.second);
+	}
+	// An alert already gone drops the message with its port.
+	for (BMessenger& alert : open)
+		alert.SendMessage(kMsgAlertEnd);
+}
+
+bool BAlert::AllEnded()
+{
+	std::lock_guard<std::mutex> lock(sOpenLock);
+	return sAllEnded;
+}
+
+void BAlert::ResumeAll()
+{
+	std::lock_guard<std::mutex> lock(sOpenLock);
+	sAllEnded = false;
+}
+
 void BAlert::MessageReceived(BMessage* message)
 {
+	if (message->what == kMsgAlertEnd) {
+		Finish(B_ALERT_ENDED);
+		return;
+	}
 	if (message->what != kMsgAlertButton) {
 		BWindow::MessageReceived(message);
 		return;

@@ -9,7 +9,14 @@
 //
 // Called from a window's thread, Go() keeps that window drawing while it
 // waits. Without a display Go() writes the title and text to standard error
-// and returns -1.
+// and returns B_ALERT_ENDED.
+//
+// EndAll() ends every alert at once, for a program that is being ended
+// (a termination signal): each open alert closes as though no button had
+// been pressed (Go() returns B_ALERT_ENDED, Go(invoker) sends "which"
+// B_ALERT_ENDED), and every alert shown afterwards does the same at once,
+// after writing its title and text to standard error. Callers take
+// B_ALERT_ENDED as their cancel answer.
 
 #include <memory>
 
@@ -38,6 +45,10 @@ enum button_width {
 // first window is made; calling it again changes nothing.
 void InstallAlertRouting();
 
+// What Go() answers when no button was pressed: there is no display, or
+// the alert was ended by EndAll().
+constexpr int32 B_ALERT_ENDED = -1;
+
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
@@ -55,10 +66,18 @@ public:
 	BButton* ButtonAt(int32 index) const;
 	alert_type Type() const { return fType; }
 
+	// Any thread may call these. EndAll() is for good: only ResumeAll()
+	// (for tests that go on to show alerts) lets alerts wait again.
+	static void EndAll();
+	static bool AllEnded();
+	static void ResumeAll();
+
 private:
 	struct Result;
 
 	void Finish(int32 which);
+	// False when the alerts have been ended: the alert is not shown.
+	bool Register();
 
 	alert_type fType;
 	int32 fButtonCount = 0;

@@ -14,6 +14,7 @@
 
 #include "app/LexiquetteApp.h"
 #include "app/MessageCodes.h"
+#include "app/TerminationWatch.h"
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
 #include "dialog/AskUserWindow.h"
@@ -26,6 +27,8 @@
 #include "kit/app/AppDefs.h"
 #include "kit/app/Clipboard.h"
 #include "kit/app/Message.h"
+#include "kit/app/ProgramAlert.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/Control.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
@@ -438,6 +441,42 @@ TEST_F(SpellingDialogTest, RunPresentsProblemsWhileTheUserPagesTheDictionary)
 	pager.join();
 	EXPECT_EQ(shown, 40);
 	EXPECT_EQ(CheckedText(), expected);
+}
+
+// The program ended from outside (the desktop session ending sends a
+// signal) while a check waits in an alert: the alert ends, the program
+// quits in order, and the word the user added is in the saved dictionary.
+TEST_F(SpellingDialogTest, EndedWhileACheckWaitsInAnAlertTheAddedWordsAreSaved)
+{
+	// Real alerts, as the program shows them outside tests.
+	SetAlertFunction([](const char* text) { (new BAlert("Message", text, "OK"))->Go(); });
+	ASSERT_TRUE(ConnectTermination(be_app_messenger));
+	const std::string tooLong(60, 'q');
+	StartClipboardCheck("Teh qaz " + tooLong + " cat.");
+	ExpectProblem("Teh");
+	ASSERT_TRUE(driver.ClickView(window, "SkipButton"));
+	ExpectProblem("qaz");
+	ASSERT_TRUE(driver.ClickView(window, "AddWordButton"));
+	ASSERT_TRUE(NextProblem());
+	// The dialog's thread waits in the alert: no waiting for the window.
+	ASSERT_TRUE(driver.ClickView(window, "AddWordButton", TestDriver::kDoNotWait));
+	ASSERT_TRUE(driver.WaitForAlert());
+	ASSERT_EQ(driver.AlertTexts().size(), 1u);
+	EXPECT_NE(driver.AlertTexts()[0].find("is too long; shortening it."), std::string::npos);
+
+	RequestTermination();
+	const bool ended = driver.WaitFor([] { return GetLexiquetteApp() == nullptr; });
+	if (!ended)
+		driver.PressAlertButton(0); // let the program end before failing
+	appThread.join();
+	DisconnectTermination();
+	BAlert::ResumeAll();
+	ASSERT_TRUE(ended) << "the program did not end";
+
+	DictClose();
+	ASSERT_TRUE(OpenTestDictionary(ProgramDictionary(), DICT_READ_ONLY));
+	EXPECT_TRUE(InDictionary("qaz"));
+	EXPECT_TRUE(InDictionary(tooLong.substr(0, 50).c_str()));
 }
 
 } // namespace

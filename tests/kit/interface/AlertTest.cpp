@@ -1,7 +1,12 @@
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "kit/app/Invoker.h"
+#include "kit/app/Looper.h"
+#include "kit/app/Message.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/interface/Alert.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
@@ -72,4 +77,64 @@ TEST(AlertTest, ProgramAlertsAreShownInAnAlertOnceWindowsExist)
 	bool done = driver.WaitFor([&returned] { return returned.load(); });
 	reporter.join();
 	EXPECT_TRUE(done);
+}
+
+namespace {
+
+// Hands the "which" of the first answer it receives to `answer`.
+class AnswerLooper : public BLooper {
+public:
+	explicit AnswerLooper(std::promise<int32>* answer)
+		: BLooper("answer"), fAnswer(answer)
+	{
+	}
+	void MessageReceived(BMessage* message) override
+	{
+		int32 which = -2;
+		message->FindInt32("which", &which);
+		if (fAnswer != nullptr)
+			fAnswer->set_value(which);
+		fAnswer = nullptr;
+	}
+
+private:
+	std::promise<int32>* fAnswer;
+};
+
+} // namespace
+
+// The program being ended by a signal ends its alerts: those waiting for a
+// press, synchronous or not, and every alert shown afterwards.
+TEST(AlertTest, EndAllEndsTheOpenAlertsAndEveryLaterOne)
+{
+	TestDriver driver;
+	std::promise<int32> waited;
+	std::future<int32> waitedAnswer = waited.get_future();
+	std::thread asker([&waited] { waited.set_value((new BAlert("Waiting", "Text", "Cancel", "Discard"))->Go()); });
+	std::promise<int32> invoked;
+	std::future<int32> invokedAnswer = invoked.get_future();
+	AnswerLooper* target = new AnswerLooper(&invoked);
+	target->Run();
+	(new BAlert("Invoking", "Text", "Cancel", "Overwrite"))->Go(new BInvoker(new BMessage(FourCC("answ")), target));
+	ASSERT_NE(driver.WaitForWindow("Waiting"), nullptr);
+	ASSERT_NE(driver.WaitForWindow("Invoking"), nullptr);
+
+	BAlert::EndAll();
+	const bool ended = waitedAnswer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+	if (!ended)
+		driver.PressAlertButton(0); // let the thread end before failing
+	asker.join();
+	ASSERT_TRUE(ended) << "Go() still waits";
+	EXPECT_EQ(waitedAnswer.get(), B_ALERT_ENDED);
+	ASSERT_EQ(invokedAnswer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+	EXPECT_EQ(invokedAnswer.get(), B_ALERT_ENDED);
+	EXPECT_TRUE(driver.WaitUntilGone("Waiting"));
+	EXPECT_TRUE(driver.WaitUntilGone("Invoking"));
+
+	// Shown after the end, an alert does not wait for anyone.
+	EXPECT_EQ((new BAlert("Later", "Text", "OK"))->Go(), B_ALERT_ENDED);
+	EXPECT_EQ(driver.FindWindow("Later"), nullptr);
+	BAlert::ResumeAll();
+	if (target->Lock())
+		target->Quit();
 }
