@@ -1,8 +1,9 @@
 // Language server figures on the bundled dictionary: from the opening of a
 // 1 MB text to its diagnostics, from a one-character change in the middle of
-// it to the new diagnostics, and the resident memory with ten documents of
-// 100 KB open (the whole benchmark process, and apart what the documents
-// added to the initialized server). The texts are words of the bundled word
+// it to the new diagnostics, and the memory with ten documents of 1 MB open:
+// resident at the end and at its peak while they were opened and checked
+// (the whole benchmark process, and apart what the documents added to the
+// initialized server). The texts are words of the bundled word
 // list with a fixed seed, about 2% of them misspelled, in lines of about 72
 // characters and paragraphs of 100 words. The dictionary is the build's
 // bundled one, or the file named by $LXQ_DICTIONARY.
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -67,7 +69,8 @@ std::string MakeText(size_t bytes, unsigned seed)
 	int inParagraph = 0;
 	while (text.size() < bytes) {
 		std::string word = words[pick(random)];
-		if (percent(random) < 2 && word.size() > 3)
+		// Two letters swapped, never the bytes of a character.
+		if (percent(random) < 2 && word.size() > 3 && uint8_t(word[1]) < 0x80 && uint8_t(word[2]) < 0x80)
 			std::swap(word[1], word[2]);
 		if (inParagraph == 0 && word[0] >= 'a' && word[0] <= 'z')
 			word[0] = char(word[0] - 32);
@@ -107,11 +110,14 @@ struct Client {
 
 	void Send(const json& message) { server->Receive(message.dump()); }
 
-	void Open(const std::string& uri, const std::string& text)
+	static std::string OpenMessage(const std::string& uri, const std::string& text)
 	{
-		Send({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-			{"params", {{"textDocument", {{"uri", uri}, {"languageId", "plaintext"}, {"version", 1}, {"text", text}}}}}});
+		return json({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+			{"params", {{"textDocument", {{"uri", uri}, {"languageId", "plaintext"}, {"version", 1}, {"text", text}}}}}})
+			.dump();
 	}
+
+	void Open(const std::string& uri, const std::string& text) { server->Receive(OpenMessage(uri, text)); }
 
 	void Change(const std::string& uri, int line, int from, int to, const char* text)
 	{
@@ -124,14 +130,25 @@ struct Client {
 	size_t sent = 0;
 };
 
-size_t ResidentKilobytes()
+// A figure of /proc/self/status: "VmRSS:" (resident now) or "VmHWM:"
+// (resident at its peak).
+size_t StatusKilobytes(const char* name)
 {
 	std::ifstream status("/proc/self/status");
 	for (std::string line; std::getline(status, line);) {
-		if (line.rfind("VmRSS:", 0) == 0)
-			return size_t(strtoull(line.c_str() + 6, nullptr, 10));
+		if (line.rfind(name, 0) == 0)
+			return size_t(strtoull(line.c_str() + strlen(name), nullptr, 10));
 	}
 	return 0;
+}
+
+// Starts the peak over from the resident memory now.
+bool ResetPeak()
+{
+	std::ofstream clear("/proc/self/clear_refs");
+	clear << "5";
+	clear.flush();
+	return bool(clear);
 }
 
 void BM_OpenMegabyteToDiagnostics(benchmark::State& state)
@@ -169,28 +186,36 @@ void BM_KeystrokeToDiagnostics(benchmark::State& state)
 	benchmark::DoNotOptimize(client.sent);
 }
 
-void BM_TenDocumentsResidentMemory(benchmark::State& state)
+void BM_TenDocumentsMemory(benchmark::State& state)
 {
-	std::vector<std::string> texts;
+	// The messages as a client sends them, made before the server starts.
+	std::vector<std::string> messages;
 	for (unsigned i = 0; i < 10; i++)
-		texts.push_back(MakeText(100 << 10, 100 + i));
+		messages.push_back(Client::OpenMessage("file:///doc" + std::to_string(i) + ".txt", MakeText(1 << 20, 100 + i)));
 	for (auto _ : state) {
 		Client client;
-		const size_t before = ResidentKilobytes();
-		for (unsigned i = 0; i < 10; i++)
-			client.Open("file:///doc" + std::to_string(i) + ".txt", texts[i]);
-		client.server->Publish();
-		const size_t after = ResidentKilobytes();
-		// The whole process (the benchmark's word list included), and what
-		// the documents added to the initialized server.
+		const size_t before = StatusKilobytes("VmRSS:");
+		const bool peakKnown = ResetPeak();
+		for (const std::string& message : messages) {
+			client.server->Receive(message);
+			client.server->Publish();
+		}
+		const size_t after = StatusKilobytes("VmRSS:");
+		const size_t peak = StatusKilobytes("VmHWM:");
+		// The whole process (the benchmark's word list and messages
+		// included), and what the documents added to the initialized server.
 		state.counters["resident_MB"] = double(after) / 1024.0;
 		state.counters["documents_MB"] = double(after - std::min(before, after)) / 1024.0;
+		if (peakKnown) {
+			state.counters["peak_MB"] = double(peak) / 1024.0;
+			state.counters["documents_peak_MB"] = double(peak - std::min(before, peak)) / 1024.0;
+		}
 	}
 }
 
 } // namespace
 
 // The memory first, before the large texts have grown the heap.
-BENCHMARK(BM_TenDocumentsResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenDocumentsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenMegabyteToDiagnostics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeToDiagnostics)->Unit(benchmark::kMillisecond);

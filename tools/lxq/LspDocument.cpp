@@ -78,37 +78,19 @@ bool IsWordByte(char c)
 	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (uint8_t(c) & 0x80) != 0;
 }
 
-// The check run's problems in each of `paragraphs`, offsets in each.
-std::vector<std::vector<DocumentProblem>> CheckParagraphs(const std::vector<std::string_view>& paragraphs, bool html)
+// Flags of a kept problem.
+constexpr uint8 kWantGuesses = 1;
+constexpr uint8 kCapitalizeGuesses = 2;
+constexpr uint8 kHasCorrection = 4;
+// No word byte before the problem in its paragraph.
+constexpr uint8 kOpensParagraph = 8;
+
+uint64 Fnv64(std::string_view bytes)
 {
-	std::string joined;
-	std::vector<size_t> starts;
-	for (std::string_view paragraph : paragraphs) {
-		starts.push_back(joined.size());
-		joined.append(paragraph);
-		joined.append(kParagraphSeparator);
-	}
-	std::vector<std::vector<DocumentProblem>> found(paragraphs.size());
-	const TextBoundary text(std::move(joined));
-	const uint8 savedHtml = options.HTML;
-	if (html)
-		options.HTML = 1;
-	// What is not prose is blanked out with NULs, which separate words only.
-	TextCheck check(text, [&](const ProblemDecision& decision, size_t start, size_t end) {
-		const size_t from = text.SourceOffset(start);
-		const size_t to = text.SourceOffset(end);
-		const size_t index = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
-		const size_t length = paragraphs[index].size();
-		DocumentProblem problem;
-		problem.start = std::min(from - starts[index], length);
-		problem.end = std::min(std::max(to, from) - starts[index], length);
-		problem.decision = decision;
-		problem.decision.replacement = nullptr;
-		found[index].push_back(problem);
-	}, NUL_IS_SPACE);
-	check.Run();
-	options.HTML = savedHtml;
-	return found;
+	uint64 hash = 14695981039346656037ull;
+	for (char c : bytes)
+		hash = (hash ^ uint8(c)) * 1099511628211ull;
+	return hash;
 }
 
 size_t CharacterLength(uint8_t lead)
@@ -136,6 +118,19 @@ size_t Units(uint8_t lead, PositionEncoding encoding)
 }
 
 } // namespace
+
+ProblemDecision DocumentProblem::Decision() const
+{
+	ProblemDecision decision;
+	decision.errType = errType;
+	decision.isDouble = isDouble;
+	decision.wantGuesses = wantGuesses;
+	decision.capitalizeGuesses = capitalizeGuesses;
+	decision.hasCorrection = hasCorrection;
+	decision.question.Assign(question.data(), question.size());
+	decision.correction.Assign(correction.data(), correction.size());
+	return decision;
+}
 
 LspDocument::LspDocument(std::string uri, std::string language, int64_t version, std::string text)
 	: fUri(std::move(uri)),
@@ -225,47 +220,106 @@ void LspDocument::Forget()
 	fChanged = true;
 }
 
+LspDocument::TextKey LspDocument::KeyOf(std::string_view text)
+{
+	return TextKey{Fnv64(text), uint64(std::hash<std::string_view>()(text)), text.size()};
+}
+
+void LspDocument::CheckParagraphs(std::string_view view, std::vector<Paragraph>& paragraphs, const std::vector<size_t>& unchecked)
+{
+	std::string joined;
+	std::vector<size_t> starts;
+	std::vector<std::string_view> texts;
+	for (size_t index : unchecked) {
+		const size_t start = paragraphs[index].start;
+		const std::string_view text = view.substr(start, paragraphs[index].key.length);
+		texts.push_back(text);
+		starts.push_back(joined.size());
+		joined.append(text);
+		joined.append(kParagraphSeparator);
+	}
+	std::vector<std::unique_ptr<CheckedText>> found(unchecked.size());
+	const TextBoundary text(std::move(joined));
+	const uint8 savedHtml = options.HTML;
+	if (fSyntax.kind == DocumentSyntax::SYNTAX_HTML)
+		options.HTML = 1;
+	// What is not prose is blanked out with NULs, which separate words only.
+	TextCheck check(text, [&](const ProblemDecision& decision, size_t start, size_t end) {
+		const size_t from = text.SourceOffset(start);
+		const size_t to = text.SourceOffset(end);
+		const size_t index = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+		const std::string_view paragraph = texts[index];
+		if (found[index] == nullptr)
+			found[index] = std::make_unique<CheckedText>();
+		CheckedText& checked = *found[index];
+		KeptProblem problem;
+		// The check run takes no text of 4 GB or more.
+		problem.start = uint32(std::min(from - starts[index], paragraph.size()));
+		problem.end = uint32(std::min(std::max(to, from) - starts[index], paragraph.size()));
+		problem.errType = decision.errType;
+		problem.isDouble = decision.isDouble;
+		problem.flags = uint8((decision.wantGuesses ? kWantGuesses : 0) | (decision.capitalizeGuesses ? kCapitalizeGuesses : 0)
+			| (decision.hasCorrection ? kHasCorrection : 0)
+			| (std::none_of(paragraph.begin(), paragraph.begin() + std::ptrdiff_t(problem.start), IsWordByte)
+				? kOpensParagraph : 0));
+		problem.question = uint32(checked.texts.size());
+		checked.texts.append(decision.question.String(), decision.question.Length() + 1);
+		problem.correction = uint32(checked.texts.size());
+		if (decision.hasCorrection)
+			checked.texts.append(decision.correction.String(), decision.correction.Length());
+		checked.texts.push_back('\0');
+		checked.problems.push_back(problem);
+	}, NUL_IS_SPACE);
+	check.Run();
+	options.HTML = savedHtml;
+	for (size_t i = 0; i < unchecked.size(); i++) {
+		if (found[i] != nullptr) {
+			found[i]->problems.shrink_to_fit();
+			found[i]->texts.shrink_to_fit();
+			paragraphs[unchecked[i]].checked = std::move(found[i]);
+		}
+	}
+}
+
 void LspDocument::Refresh()
 {
 	if (!fChanged)
 		return;
 	fChanged = false;
-	const std::string view = CheckedView(fText, fSyntax);
-	std::unordered_map<std::string_view, const Paragraph*> known;
+	// Plain text is checked as it stands.
+	std::string masked;
+	std::string_view view = fText;
+	if (fSyntax.kind != DocumentSyntax::SYNTAX_PLAIN) {
+		masked = CheckedView(fText, fSyntax);
+		view = masked;
+	}
+	std::unordered_map<TextKey, const Paragraph*, TextKeyHash> known;
 	known.reserve(fParagraphs.size());
 	for (const Paragraph& paragraph : fParagraphs)
-		known.emplace(*paragraph.view, &paragraph);
+		known.emplace(paragraph.key, &paragraph);
 	std::vector<Paragraph> paragraphs;
-	std::vector<std::string_view> unchecked;
-	std::vector<size_t> uncheckedIndex;
+	std::vector<size_t> unchecked;
 	bool continues = false;
 	for (size_t start = 0; start < view.size();) {
 		bool blank = false;
 		const size_t end = ParagraphEnd(view, start, &blank);
-		const std::string_view text = std::string_view(view).substr(start, end - start);
 		Paragraph paragraph;
 		paragraph.start = start;
 		paragraph.continues = continues;
-		if (auto it = known.find(text); it != known.end()) {
-			paragraph.view = it->second->view;
-			paragraph.problems = it->second->problems;
-		} else {
-			paragraph.view = std::make_shared<const std::string>(text);
-			uncheckedIndex.push_back(paragraphs.size());
-		}
+		paragraph.key = KeyOf(view.substr(start, end - start));
+		if (auto it = known.find(paragraph.key); it != known.end())
+			paragraph.checked = it->second->checked;
+		else
+			unchecked.push_back(paragraphs.size());
 		paragraphs.push_back(std::move(paragraph));
 		continues = !blank;
 		start = end;
 	}
-	for (size_t index : uncheckedIndex)
-		unchecked.push_back(*paragraphs[index].view);
+	known.clear();
 	fParagraphsChecked = unchecked.size();
-	if (!unchecked.empty()) {
-		std::vector<std::vector<DocumentProblem>> found
-			= CheckParagraphs(unchecked, fSyntax.kind == DocumentSyntax::SYNTAX_HTML);
-		for (size_t i = 0; i < uncheckedIndex.size(); i++)
-			paragraphs[uncheckedIndex[i]].problems = std::make_shared<const std::vector<DocumentProblem>>(std::move(found[i]));
-	}
+	if (!unchecked.empty())
+		CheckParagraphs(view, paragraphs, unchecked);
+	paragraphs.shrink_to_fit();
 	fParagraphs = std::move(paragraphs);
 }
 
@@ -274,22 +328,29 @@ std::vector<DocumentProblem> LspDocument::Problems() const
 	std::vector<DocumentProblem> problems;
 	const bool code = fSyntax.kind == DocumentSyntax::SYNTAX_CODE;
 	for (const Paragraph& paragraph : fParagraphs) {
-		if (paragraph.problems == nullptr)
+		if (paragraph.checked == nullptr)
 			continue;
-		const std::string& view = *paragraph.view;
-		for (const DocumentProblem& each : *paragraph.problems) {
-			DocumentProblem problem = each;
+		const std::string& texts = paragraph.checked->texts;
+		for (const KeptProblem& kept : paragraph.checked->problems) {
+			DocumentProblem problem;
+			problem.errType = kept.errType;
+			problem.isDouble = kept.isDouble;
+			problem.wantGuesses = (kept.flags & kWantGuesses) != 0;
+			problem.capitalizeGuesses = (kept.flags & kCapitalizeGuesses) != 0;
+			problem.hasCorrection = (kept.flags & kHasCorrection) != 0;
 			// Not a sentence's start: the first word of a cut paragraph, or of
 			// any paragraph of code.
-			if ((paragraph.continues || code) && (problem.decision.errType & KIND_CAPITALIZE) != 0
-				&& std::none_of(view.begin(), view.begin() + std::ptrdiff_t(problem.start), IsWordByte)) {
-				problem.decision.errType = int16(problem.decision.errType & ~KIND_CAPITALIZE);
-				problem.decision.capitalizeGuesses = false;
-				if ((problem.decision.errType & 0xFFFF) == 0 && problem.decision.isDouble == 0)
+			if ((paragraph.continues || code) && (problem.errType & KIND_CAPITALIZE) != 0
+				&& (kept.flags & kOpensParagraph) != 0) {
+				problem.errType = int16(problem.errType & ~KIND_CAPITALIZE);
+				problem.capitalizeGuesses = false;
+				if ((problem.errType & 0xFFFF) == 0 && problem.isDouble == 0)
 					continue;
 			}
-			problem.start += paragraph.start;
-			problem.end += paragraph.start;
+			problem.question = std::string_view(texts.c_str() + kept.question);
+			problem.correction = std::string_view(texts.c_str() + kept.correction);
+			problem.start = paragraph.start + kept.start;
+			problem.end = paragraph.start + kept.end;
 			problems.push_back(problem);
 		}
 	}

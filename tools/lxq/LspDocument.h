@@ -19,6 +19,7 @@
 //
 // Used on the server's thread only; Refresh holds DictStoreLock.
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,11 +43,22 @@ struct TextPosition {
 };
 
 // A problem the check run presented: its span in the document's bytes and
-// what the dialog would show.
+// what the dialog would show. The texts (Mac Roman, each followed by a NUL)
+// are the document's: valid until its next Refresh or Forget.
 struct DocumentProblem {
 	size_t start = 0;
 	size_t end = 0;
-	ProblemDecision decision;
+	// The decision's kinds and repeated-word mark.
+	int16 errType = 0;
+	int16 isDouble = 0;
+	bool wantGuesses = false;
+	bool capitalizeGuesses = false;
+	bool hasCorrection = false;
+	std::string_view question;
+	std::string_view correction;
+
+	// The decision again, as far as suggestions need it.
+	ProblemDecision Decision() const;
 };
 
 class LspDocument {
@@ -80,13 +92,45 @@ public:
 	const WordSet& SkippedWords() const { return fSkipped; }
 
 private:
+	// A problem as a paragraph keeps it: offsets in the paragraph, and in
+	// its texts.
+	struct KeptProblem {
+		uint32 start = 0;
+		uint32 end = 0;
+		uint32 question = 0;
+		uint32 correction = 0;
+		int16 errType = 0;
+		int16 isDouble = 0;
+		uint8 flags = 0;
+	};
+	// The problems of one paragraph's text, wherever the text stands.
+	struct CheckedText {
+		std::vector<KeptProblem> problems;
+		// Every problem's question and correction, each ended by a NUL.
+		std::string texts;
+	};
+	// A paragraph's text is known by its length and two hashes, not kept.
+	struct TextKey {
+		uint64 first = 0;
+		uint64 second = 0;
+		size_t length = 0;
+		bool operator==(const TextKey& other) const = default;
+	};
+	struct TextKeyHash {
+		size_t operator()(const TextKey& key) const { return size_t(key.first); }
+	};
 	struct Paragraph {
 		size_t start = 0;
 		// Cut from the paragraph before (not after a blank line).
 		bool continues = false;
-		std::shared_ptr<const std::string> view;
-		std::shared_ptr<const std::vector<DocumentProblem>> problems; // offsets in the paragraph
+		TextKey key;
+		// Null when the paragraph has no problem.
+		std::shared_ptr<const CheckedText> checked;
 	};
+
+	static TextKey KeyOf(std::string_view text);
+	// Checks `unchecked` of `paragraphs` (texts in `view`) in one run.
+	void CheckParagraphs(std::string_view view, std::vector<Paragraph>& paragraphs, const std::vector<size_t>& unchecked);
 
 	void IndexLines();
 

@@ -53,9 +53,9 @@ std::string Dump(const json& message)
 	return message.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool IsSpelling(const ProblemDecision& decision)
+bool IsSpelling(const DocumentProblem& problem)
 {
-	return (decision.errType & KIND_SPELLING) != 0 && decision.isDouble == 0;
+	return (problem.errType & KIND_SPELLING) != 0 && problem.isDouble == 0;
 }
 
 const json& Member(const json& object, const char* name)
@@ -468,9 +468,9 @@ void LspServer::Impl::Checked(LspDocument& document)
 
 bool LspServer::Impl::Wanted(const LspDocument& document, const DocumentProblem& problem) const
 {
-	if (!IsSpelling(problem.decision))
+	if (!IsSpelling(problem))
 		return true;
-	const std::string word = MacRomanToUtf8(problem.decision.question.String());
+	const std::string word = MacRomanToUtf8(problem.question);
 	return !WordSetAccepts(added, word) && !WordSetAccepts(document.SkippedWords(), word);
 }
 
@@ -484,9 +484,9 @@ json LspServer::Impl::Range(const LspDocument& document, size_t start, size_t en
 
 json LspServer::Impl::Diagnostic(const LspDocument& document, const DocumentProblem& problem) const
 {
-	const char* kind = ProblemKindText(problem.decision.errType, problem.decision.isDouble);
+	const char* kind = ProblemKindText(problem.errType, problem.isDouble);
 	return {{"range", Range(document, problem.start, problem.end)},
-		{"severity", IsSpelling(problem.decision) ? kSeverityInformation : kSeverityHint}, {"code", kind},
+		{"severity", IsSpelling(problem) ? kSeverityInformation : kSeverityHint}, {"code", kind},
 		{"source", kSource}, {"message", kind}};
 }
 
@@ -495,11 +495,11 @@ void LspServer::Impl::AppendDiagnostic(std::string& out, const LspDocument& docu
 {
 	const TextPosition from = document.PositionAt(problem.start, encoding);
 	const TextPosition to = document.PositionAt(problem.end, encoding);
-	const std::string kind = Dump(ProblemKindText(problem.decision.errType, problem.decision.isDouble));
+	const std::string kind = Dump(ProblemKindText(problem.errType, problem.isDouble));
 	out += "{\"range\":{\"start\":{\"line\":" + std::to_string(from.line) + ",\"character\":"
 		+ std::to_string(from.character) + "},\"end\":{\"line\":" + std::to_string(to.line)
 		+ ",\"character\":" + std::to_string(to.character) + "}},\"severity\":"
-		+ std::to_string(IsSpelling(problem.decision) ? kSeverityInformation : kSeverityHint) + ",\"code\":" + kind
+		+ std::to_string(IsSpelling(problem) ? kSeverityInformation : kSeverityHint) + ",\"code\":" + kind
 		+ ",\"source\":\"" + kSource + "\",\"message\":" + kind + "}";
 }
 
@@ -549,16 +549,16 @@ json LspServer::Impl::CodeActions(const json& params)
 		if (answered++ == kMaxProblemsPerAnswer)
 			break;
 		const json diagnostic = Diagnostic(*document, problem);
-		const std::vector<std::string> fixes = ProblemSuggestions(problem.decision);
+		const std::vector<std::string> fixes = ProblemSuggestions(problem.Decision());
 		for (size_t i = 0; i < fixes.size() && i < kMaxFixes; i++) {
 			json edit = {{"range", diagnostic["range"]}, {"newText", fixes[i]}};
 			actions.push_back({{"title", "Replace with \"" + fixes[i] + "\""}, {"kind", "quickfix"},
 				{"diagnostics", {diagnostic}}, {"isPreferred", i == 0},
 				{"edit", {{"changes", {{document->Uri(), {edit}}}}}}});
 		}
-		if (!IsSpelling(problem.decision))
+		if (!IsSpelling(problem))
 			continue;
-		const std::string word = MacRomanToUtf8(problem.decision.question.String());
+		const std::string word = MacRomanToUtf8(problem.question);
 		const std::string add = "Add \"" + word + "\" to the dictionary";
 		const std::string skip = "Skip \"" + word + "\" in this document";
 		actions.push_back({{"title", add}, {"kind", "quickfix"}, {"diagnostics", {diagnostic}},
