@@ -27,6 +27,7 @@
 #include "kit/app/Message.h"
 #include "kit/app/ProgramAlert.h"
 #include "kit/app/Roster.h"
+#include "kit/app/RosterFolder.h"
 #include "kit/support/Errors.h"
 #include "kit/support/MacRoman.h"
 #include "textport/TextportProtocol.h"
@@ -128,7 +129,14 @@ TextportSession::TextportSession(BMessage* request)
 			status = result;
 			return;
 		}
+		// A client's messenger that does not name its process's start time
+		// is held to the process that has the id now, so that a later
+		// process given the id once the client is gone gets nothing.
+		if (!targets[i]->TargetStartKnown() && !targets[i]->IsTargetLocal())
+			targets[i]->SetTargetStart(process_start_time(targets[i]->Team()));
 	}
+	if (!replyTo.TargetStartKnown() && replyTo.Team() >= 0 && !replyTo.IsTargetLocal())
+		replyTo.SetTargetStart(process_start_time(replyTo.Team()));
 	clientName = NameOfClient(replyTo.Team() >= 0 ? replyTo : *targets[0]);
 
 	sActiveSession = this;

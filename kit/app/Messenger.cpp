@@ -10,6 +10,7 @@
 #include "kit/app/Message.h"
 #include "kit/app/RemoteTransport.h"
 #include "kit/app/Roster.h"
+#include "kit/app/RosterFolder.h"
 #include "kit/app/TokenSpace.h"
 #include "kit/support/ByteOrder.h"
 
@@ -23,6 +24,9 @@ int32 OwnTeam()
 }
 
 constexpr uint32 kFlagPreferred = 1;
+constexpr uint32 kFlagStartKnown = 2;
+constexpr int kStartShift = 2;
+constexpr uint32 kStartMask = 0x3FFFFFFF;
 
 void WriteInt32(uint8* out, int32 value)
 {
@@ -91,8 +95,10 @@ BMessenger::BMessenger(const char* signature, int32 team, status_t* result)
 	} else if (signature != nullptr) {
 		status = be_roster->GetAppInfo(signature, &info);
 	}
-	if (status == B_OK)
+	if (status == B_OK) {
 		SetTo(info.team, info.port, -1, true);
+		SetTargetStart(process_start_time(info.team));
+	}
 	else if (status != B_BAD_VALUE)
 		status = B_BAD_TEAM_ID;
 	if (result != nullptr)
@@ -252,6 +258,23 @@ void BMessenger::SetTo(int32 team, int32 looperToken, int32 handlerToken, bool p
 	fLooperToken = looperToken;
 	fHandlerToken = handlerToken;
 	fPreferred = preferred;
+	fStartKnown = false;
+	fStart = 0;
+	if (team >= 0 && team == OwnTeam())
+		SetTargetStart(own_process_start_time());
+}
+
+void BMessenger::SetTargetStart(int64 startTime)
+{
+	fStartKnown = startTime >= 0;
+	fStart = fStartKnown ? uint32(uint64(startTime) & kStartMask) : 0;
+}
+
+bool BMessenger::MatchesTargetStart(int64 startTime) const
+{
+	if (!fStartKnown)
+		return true;
+	return startTime >= 0 && (uint32(uint64(startTime) & kStartMask)) == fStart;
 }
 
 void BMessenger::FlattenTo(uint8* out) const
@@ -259,7 +282,10 @@ void BMessenger::FlattenTo(uint8* out) const
 	WriteInt32(out, fTeam);
 	WriteInt32(out + 4, fLooperToken);
 	WriteInt32(out + 8, fHandlerToken);
-	WriteInt32(out + 12, fPreferred ? int32(kFlagPreferred) : 0);
+	uint32 flags = fPreferred ? kFlagPreferred : 0;
+	if (fStartKnown)
+		flags |= kFlagStartKnown | (fStart << kStartShift);
+	WriteInt32(out + 12, int32(flags));
 }
 
 void BMessenger::UnflattenFrom(const uint8* in)
@@ -267,5 +293,8 @@ void BMessenger::UnflattenFrom(const uint8* in)
 	fTeam = ReadInt32(in);
 	fLooperToken = ReadInt32(in + 4);
 	fHandlerToken = ReadInt32(in + 8);
-	fPreferred = (uint32(ReadInt32(in + 12)) & kFlagPreferred) != 0;
+	const uint32 flags = uint32(ReadInt32(in + 12));
+	fPreferred = (flags & kFlagPreferred) != 0;
+	fStartKnown = (flags & kFlagStartKnown) != 0;
+	fStart = fStartKnown ? flags >> kStartShift : 0;
 }

@@ -14,7 +14,18 @@
 //
 // Flattened form (inside messages), big-endian: int32 team, int32 looper
 // token, int32 handler token, int32 flags (bit 0: the looper's preferred
-// handler). 16 bytes.
+// handler; bit 1: bits 2 to 31 hold the low 30 bits of the target process's
+// start time, process_start_time). 16 bytes.
+//
+// A process id is given again once its process is gone, and the tokens of
+// a program's loopers come out the same in each run, so team and tokens
+// alone may name a later process. A messenger that knows its target's
+// start time (every one the kit makes: to this process, from the roster,
+// unflattened from one that knew it) reaches only that process: the
+// transport refuses it once another process has the id, and a process
+// refuses a message addressed to another start time than its own. One
+// without (made by another program, or with SetTo for another process)
+// reaches whichever process has the id.
 
 #include <string>
 
@@ -62,6 +73,7 @@ public:
 	status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
 		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
+	// The same team, tokens and handler choice; start times are not compared.
 	bool operator==(const BMessenger& other) const;
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
@@ -71,7 +83,15 @@ public:
 	bool UsesPreferredHandler() const { return fPreferred; }
 
 	// Builds a messenger from its parts (used by the kit and by unflattening).
+	// A messenger to this process knows its start time; one to another
+	// does not until SetTargetStart.
 	void SetTo(int32 team, int32 looperToken, int32 handlerToken, bool preferred);
+	// The target process's start time (process_start_time); negative: not known.
+	void SetTargetStart(int64 startTime);
+	bool TargetStartKnown() const { return fStartKnown; }
+	// Whether a process started at `startTime` may be the target: the start
+	// time is not known, or it is this one (-1, no process, never is).
+	bool MatchesTargetStart(int64 startTime) const;
 
 	void FlattenTo(uint8* out) const; // kFlattenedSize bytes
 	void UnflattenFrom(const uint8* in); // kFlattenedSize bytes
@@ -81,4 +101,6 @@ private:
 	int32 fLooperToken = -1;
 	int32 fHandlerToken = -1;
 	bool fPreferred = false;
+	bool fStartKnown = false;
+	uint32 fStart = 0; // the low 30 bits of the target's start time
 };

@@ -301,12 +301,16 @@ bool ProcessTransport::IsValid(const BMessenger& target)
 {
 	CallScope call(fCalls);
 	RosterEntry entry;
-	return target.LooperToken() >= 0 && ReadRosterEntry(target.Team(), &entry) == B_OK;
+	return target.LooperToken() >= 0 && ReadRosterEntry(target.Team(), &entry) == B_OK
+		&& target.MatchesTargetStart(entry.startTime);
 }
 
 bool ProcessTransport::Reachable(const BMessenger& target)
 {
 	if (target.LooperToken() < 0)
+		return false;
+	// A messenger made for an earlier process with this id reaches nobody.
+	if (target.TargetStartKnown() && !target.MatchesTargetStart(process_start_time(target.Team())))
 		return false;
 	{
 		std::lock_guard<std::mutex> guard(fOutgoingLock);
@@ -669,7 +673,10 @@ bool ProcessTransport::HandleMessage(Connection& connection, Frame& frame)
 	// Only the sending process itself may wait for the answer.
 	if (replyToken >= 0 && message->fReturnAddress.Team() != connection.peer)
 		return false;
-	const status_t status = deliver_local_message(frame.target, frame.message.release());
+	// Addressed to an earlier process that had this id: its target is gone.
+	const status_t status = frame.target.MatchesTargetStart(own_process_start_time())
+		? deliver_local_message(frame.target, frame.message.release())
+		: B_BAD_PORT_ID;
 	if (status != B_OK && replyToken >= 0) {
 		OutboxItem item;
 		item.team = connection.peer;

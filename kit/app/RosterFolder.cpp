@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -155,6 +156,20 @@ int64 process_start_time(int32 team)
 	}
 	int64 value = -1;
 	return ParseInteger(field, 0, INT64_MAX, &value) ? value : -1;
+}
+
+int64 own_process_start_time()
+{
+	static std::mutex lock;
+	static int32 knownTeam = -1;
+	static int64 knownStart = -1;
+	const int32 team = int32(getpid());
+	std::lock_guard<std::mutex> guard(lock);
+	if (knownTeam != team) {
+		knownStart = process_start_time(team);
+		knownTeam = team;
+	}
+	return knownStart;
 }
 
 std::string FormatRosterEntry(const RosterEntry& entry)

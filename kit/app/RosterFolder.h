@@ -48,6 +48,8 @@ std::string roster_socket_path(const std::string& folder, int32 team);
 
 // The start time of a running process, or -1 when there is none.
 int64 process_start_time(int32 team);
+// This process's start time, read once (again after a fork).
+int64 own_process_start_time();
 
 std::string FormatRosterEntry(const RosterEntry& entry);
 // False for anything that is not a whole, well-formed entry.

@@ -346,6 +346,51 @@ TEST_F(ProcessTransportTest, EntryOfAReusedProcessIdIsStale)
 	RemoveRosterEntry(entry.team);
 }
 
+TEST_F(ProcessTransportTest, MessengerMadeForAnEarlierProcessWithTheSameIdReachesNobody)
+{
+	StartPeer();
+	const BMessenger current = PeerMessenger();
+	// The same address, as a messenger saved before the peer's process id
+	// was given to this process would hold it: another start time.
+	uint8 flat[BMessenger::kFlattenedSize];
+	current.FlattenTo(flat);
+	flat[15] ^= 0x04;
+	BMessenger earlier;
+	earlier.UnflattenFrom(flat);
+	EXPECT_EQ(earlier.Team(), current.Team());
+	EXPECT_EQ(earlier.LooperToken(), current.LooperToken());
+
+	EXPECT_FALSE(earlier.IsValid());
+	BMessage echo(FourCC("ECHO"));
+	BMessage reply;
+	EXPECT_EQ(earlier.SendMessage(&echo, &reply, 5000000, 5000000), B_BAD_PORT_ID);
+	BMessage quit(FourCC("QUIT"));
+	EXPECT_EQ(earlier.SendMessage(&quit), B_BAD_PORT_ID);
+
+	// Written to the peer's socket all the same, it is not delivered: the
+	// peer reads this connection before the one the answer below comes on,
+	// so had it quit, the echo would not be answered.
+	std::string folder;
+	ASSERT_EQ(roster_folder(&folder), B_OK);
+	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strcpy(address.sun_path, roster_socket_path(folder, peer).c_str());
+	ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+	const std::string frame = EncodeMessageFrame(earlier, quit);
+	ASSERT_EQ(write(fd, frame.data(), frame.size()), ssize_t(frame.size()));
+	EXPECT_TRUE(current.IsValid());
+	ASSERT_EQ(current.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+	EXPECT_EQ(reply.what, uint32(FourCC("ECHR")));
+	close(fd);
+
+	// A messenger that names no start time, as another program may make
+	// one, reaches the process with that id.
+	BMessenger unstamped;
+	unstamped.SetTo(current.Team(), current.LooperToken(), -1, true);
+	EXPECT_EQ(unstamped.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+}
+
 // A process of its own that takes one connection on a roster socket, reads
 // the first frame whole, reports on a pipe once the next frame begins to
 // arrive, and from then on reads nothing.
