@@ -387,18 +387,23 @@ bool PartAccepted(const std::string& part)
 	return !text.EditInPlace([](char* bytes, size_t) { return CheckWord(bytes); });
 }
 
-// A part's guess written as the part was: in capitals when the part is
-// (and the word as a whole is not: the list then writes it in capitals
-// anyway), with a capital first letter when the part has one. The first
+// A part's guess as the compound writes it: a split with a hyphen
+// ("mother-inlaw" -> "mother-in-law"), in capitals when the part is (and
+// the word as a whole is not: the list then writes it in capitals anyway),
+// with a capital on each of its pieces when the part has one. The first
 // part's capital comes from the question's capital flag.
-std::string InPartCase(const std::string& guess, const std::string& part, bool first)
+std::string AsCompoundPart(const std::string& guess, const std::string& part, bool first)
 {
 	std::string text = guess;
+	std::replace(text.begin(), text.end(), ' ', '-');
 	if (!allCapitals && part.size() >= 2 && !HasLowercase(part.c_str())) {
 		for (char& c : text)
 			c = char(ToUpperByte(uint8(c)));
 	} else if (!first && ToLowerByte(uint8(part[0])) != uint8(part[0])) {
-		text[0] = char(ToUpperByte(uint8(text[0])));
+		for (size_t i = 0; i < text.size(); i++) {
+			if (i == 0 || text[i - 1] == '-')
+				text[i] = char(ToUpperByte(uint8(text[i])));
+		}
 	}
 	return text;
 }
@@ -453,7 +458,7 @@ void AddCompoundGuesses(const GuessBuffer& typed, RankedGuesses& ranked, CheckSt
 		for (const Combination& combination : beam) {
 			for (const RankedGuesses::Ranked& guess : guesses) {
 				Combination longer = combination;
-				longer.parts[index] = InPartCase(guess.text, part, index == 0);
+				longer.parts[index] = AsCompoundPart(guess.text, part, index == 0);
 				longer.score += guess.score;
 				next.push_back(std::move(longer));
 			}

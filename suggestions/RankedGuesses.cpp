@@ -293,10 +293,6 @@ void RankedGuesses::AddClassMatches(const GuessBuffer& pattern)
 void RankedGuesses::AddCompound(const std::string& text, int32 score)
 {
 	Add(text, allCapitals, true, score);
-	for (Candidate& candidate : fCandidates) {
-		if (candidate.text == text)
-			candidate.compound = true;
-	}
 }
 
 void RankedGuesses::Rank()
@@ -335,7 +331,7 @@ void RankedGuesses::OfferRanked(GuessSink& sink)
 			}
 		}
 		// A split is offered as it stands, as the fixed strategies offer it.
-		const bool split = candidate.fromStrategy && !candidate.compound && candidate.text.find(' ') != std::string::npos;
+		const bool split = candidate.fromStrategy && candidate.text.find(' ') != std::string::npos;
 		const uint16 capital = capitalFlag;
 		if (split)
 			capitalFlag = 0;

@@ -47,8 +47,7 @@ public:
 	void AddIndexCandidates();
 
 	// A hyphenated guess made of the question's parts with some of them
-	// corrected, with the score its corrections earned. Its capital comes
-	// from the question, also when a corrected part holds a space.
+	// corrected, with the score its corrections earned.
 	void AddCompound(const std::string& text, int32 score);
 
 	struct Ranked {
@@ -69,7 +68,6 @@ private:
 		bool allCaps;
 		bool fromStrategy;
 		int32 score;
-		bool compound = false;
 	};
 
 	// Sorts the candidates best first.

@@ -150,6 +150,8 @@ TEST_F(CompoundGuessesTest, CorrectsTheMisspelledPartsAndKeepsTheRest)
 		{"dont-knwo", "don't-know"},
 		{"don\xD5t-knwo", "don\xD5t-know"}, // the typographic apostrophe kept
 		{"paris-dgo", "paris-dog"}, // a kept part stays as it was typed
+		{"mother-inlaw", "mother-in-law"}, // a part split in two stays hyphenated
+		{"Mother-Inlaw", "Mother-In-Law"},
 	};
 	for (const Case& c : cases) {
 		const Rows rows = Suggest(c.misspelled);
