@@ -342,16 +342,19 @@ bool WordsInPositionOrder()
 // Open addressing over the items' indices; -1 is a free slot.
 constexpr int32 kWordSlots = 1 << 16; // at least twice the most items
 int16 sWordSlots[kWordSlots];
-// For each item, the first item of its word, the next item of the word (-1
-// after the last) and its text's length; for a first item, the word's last
-// item so far.
-int16 sFirstOfWord[INT16_MAX + 1];
+// For each item, the next item of its word (-1 after the last) and its
+// text's length. For the first item of a word: the word's last item so far,
+// how many items hold it, and how many of those after the first carry a
+// finding that makes them a problem.
 int16 sNextOfWord[INT16_MAX + 1];
-int16 sLastOfWord[INT16_MAX + 1];
 uint16 sWordLength[INT16_MAX + 1];
-// Gives each item its first item of the same word in sFirstOfWord, and puts
-// the first items in sortEntries in index order; returns how many there
-// are. A text too long for a question stays a word of its own.
+int16 sLastOfWord[INT16_MAX + 1];
+int16 sWordItems[INT16_MAX + 1];
+int16 sWordFindings[INT16_MAX + 1];
+
+// Links each item to the next item of the same word, and puts the first
+// items in sortEntries in index order; returns how many there are. A text
+// too long for a question stays a word of its own.
 int32 FindDistinctWords(int32 count)
 {
 	int32 size = 1;
@@ -370,8 +373,8 @@ int32 FindDistinctWords(int32 count)
 			length++;
 		}
 		sWordLength[i] = uint16(length);
-		sFirstOfWord[i] = int16(i);
 		sNextOfWord[i] = -1;
+		bool first = true;
 		if (length < size_t(kWordBufferSize)) {
 			uint32 slot = (hash ^ (hash >> 16)) & mask;
 			for (;; slot = (slot + 1) & mask) {
@@ -380,22 +383,38 @@ int32 FindDistinctWords(int32 count)
 					sWordSlots[slot] = int16(i);
 					break;
 				}
-				const WordItem& first = itemTable[other];
-				if ((first.flags & ITEM_CAPITAL) == capital && sWordLength[other] == length
-					&& memcmp(first.text, item.text, length) == 0) {
-					sFirstOfWord[i] = other;
+				const WordItem& firstItem = itemTable[other];
+				if ((firstItem.flags & ITEM_CAPITAL) == capital && sWordLength[other] == length
+					&& memcmp(firstItem.text, item.text, length) == 0) {
 					sNextOfWord[sLastOfWord[other]] = int16(i);
 					sLastOfWord[other] = int16(i);
+					sWordItems[other]++;
+					if ((item.kinds & kFindingProblemKinds) != 0)
+						sWordFindings[other]++;
+					first = false;
 					break;
 				}
 			}
 		}
-		if (sFirstOfWord[i] == i) {
+		if (first) {
 			sLastOfWord[i] = int16(i);
+			sWordItems[i] = 1;
+			sWordFindings[i] = 0;
 			sortEntries[distinct++].index = i;
 		}
 	}
 	return distinct;
+}
+
+// The progress of items [from, to) as one SetStatusProgress for each would
+// report it.
+void ReportItemsProgress(int32 from, int32 to, int32 total)
+{
+	while (from < to && statusProgressNext < to) {
+		const int32 at = int32(std::max<int64>(from, statusProgressNext));
+		SetStatusProgress(at, total);
+		from = at + 1;
+	}
 }
 
 // The other half of a radix sort of sortEntries.
@@ -449,19 +468,32 @@ void PassOverWordsInOrder()
 	}
 
 	// Each word's items one after the other, so that the progress counts
-	// items; the ones after the first get its answer, and its text as the
-	// test left it.
+	// items. The ones after the first get its answer, and its text as the
+	// test left it; a word found as it stands leaves them as they are.
 	SetStatusPhase(3);
 	int32 done = 0;
+	char original[kWordBufferSize];
 	for (int32 k = 0; k < distinct; k++) {
 		const int32 first = sortEntries[k].index;
+		WordItem& firstItem = itemTable[first];
+		const size_t length = sWordLength[first];
+		const bool kept = length < sizeof(original);
+		if (kept)
+			memcpy(original, firstItem.text, length + 1);
 		SetStatusProgress(done++, count);
-		const bool bad = CheckItem(itemTable[first]);
+		const bool bad = CheckItem(firstItem);
 		const uint32 kind = properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING;
+		const int32 others = sWordItems[first] - 1;
+		if (!bad && kept && memcmp(original, firstItem.text, length + 1) == 0) {
+			ReportItemsProgress(done, done + others, count);
+			done += others;
+			checkRun.problemCount += sWordFindings[first];
+			continue;
+		}
 		for (int32 i = sNextOfWord[first]; i >= 0; i = sNextOfWord[i]) {
 			SetStatusProgress(done++, count);
 			WordItem& item = itemTable[i];
-			memcpy(item.text, itemTable[first].text, size_t(sWordLength[i]) + 1);
+			memcpy(item.text, firstItem.text, size_t(sWordLength[i]) + 1);
 			if (bad) {
 				item.flags |= ITEM_PROBLEM;
 				item.kinds |= kind;
