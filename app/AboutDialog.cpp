@@ -164,7 +164,8 @@ void AboutDialog::OpenPage(BMessage* message)
 
 void AboutDialog::WindowActivated(bool active)
 {
-	if (!active && IsNewestOpen(this))
+	// In front of the program's other windows, not of other programs'.
+	if (!active && LostActivationToOwnWindow() && IsNewestOpen(this))
 		Activate();
 	BWindow::WindowActivated(active);
 }

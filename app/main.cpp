@@ -14,6 +14,7 @@
 #include "app/TerminationWatch.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/display/DisplayBackend.h"
 
 int main(int argc, char** argv)
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
 		fprintf(stderr, "lexiquette: %s\n", displayError.c_str());
 		return 1;
 	}
+	// The start-up's alerts are shown as alerts, also before the first window.
+	InstallAlertRouting();
 
 	LexiquetteApp* app = nullptr;
 	try {

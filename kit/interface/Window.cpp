@@ -664,6 +664,11 @@ void BWindow::HandleActivated(BMessage* message)
 	if (message->FindBool("active", &active) != B_OK || active == fActive)
 		return;
 	fActive = active;
+	if (!active) {
+		bool ownWindow = false;
+		message->FindBool("own_window", &ownWindow);
+		fLostToOwnWindow = ownWindow;
+	}
 	WindowActivated(active);
 	std::vector<BView*> pending = {fTopView.get()};
 	while (!pending.empty()) {

@@ -73,6 +73,11 @@ public:
 	bool IsHidden() const { return fShowLevel > 0; }
 	void Activate(bool active = true);
 	bool IsActive() const { return fActive; }
+	// Set as the window last lost the activation: true when it went to
+	// another window of this program, false when it went to another
+	// program or to no window. A window that wants to stay in front of the
+	// program's other windows asks it in WindowActivated(false).
+	bool LostActivationToOwnWindow() const { return fLostToOwnWindow; }
 	bool IsModal() const { return fType == B_MODAL_WINDOW; }
 
 	BRect Frame() const { return fFrame; }
@@ -181,6 +186,7 @@ private:
 	int32 fShowLevel = 1;
 	bool fStarted = false;
 	std::atomic<bool> fActive{false}; // read by any thread
+	bool fLostToOwnWindow = false;
 	bool fQuitting = false;
 
 	DisplayBackend* fDisplay = nullptr;

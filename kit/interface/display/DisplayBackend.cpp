@@ -83,9 +83,11 @@ void DisplayBackend::PostMoved(const BMessenger& target, BPoint where)
 	target.SendMessage(&message);
 }
 
-void DisplayBackend::PostActivated(const BMessenger& target, bool active)
+void DisplayBackend::PostActivated(const BMessenger& target, bool active, bool toOwnWindow)
 {
 	BMessage message(B_WINDOW_ACTIVATED);
 	message.AddBool("active", active);
+	if (!active)
+		message.AddBool("own_window", toOwnWindow);
 	target.SendMessage(&message);
 }

@@ -109,5 +109,7 @@ protected:
 	static void CopyArea(cairo_surface_t* target, cairo_surface_t* buffer, BRect area);
 	static void PostResized(const BMessenger& target, float width, float height);
 	static void PostMoved(const BMessenger& target, BPoint where);
-	static void PostActivated(const BMessenger& target, bool active);
+	// A window that loses the activation is told whether it went to another
+	// window of the program (`toOwnWindow`).
+	static void PostActivated(const BMessenger& target, bool active, bool toOwnWindow = false);
 };

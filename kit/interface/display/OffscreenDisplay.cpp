@@ -43,8 +43,9 @@ void OffscreenDisplay::SetActive(int32 id)
 {
 	if (id == fActive)
 		return;
+	// Every window on this display is the program's own.
 	if (Window* old = Find(fActive))
-		PostActivated(old->spec.target, false);
+		PostActivated(old->spec.target, false, Find(id) != nullptr);
 	fActive = id;
 	if (Window* now = Find(fActive))
 		PostActivated(now->spec.target, true);

@@ -579,10 +579,23 @@ void X11Display::HandleEvent(xcb_generic_event_t* event)
 		if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
 			|| focus->detail == XCB_NOTIFY_DETAIL_POINTER)
 			break;
+		// The server has moved the focus by the time it reports the focus
+		// out: where it is now tells whether another of our windows took it.
+		xcb_window_t focused = XCB_NONE;
+		if (type == XCB_FOCUS_OUT) {
+			xcb_get_input_focus_reply_t* reply
+				= xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr);
+			if (reply != nullptr)
+				focused = reply->focus;
+			free(reply);
+		}
 		std::lock_guard<std::mutex> lock(fLock);
 		int32 id;
-		if (Window* window = FindByXid(focus->event, &id))
-			PostActivated(window->target, type == XCB_FOCUS_IN);
+		if (Window* window = FindByXid(focus->event, &id)) {
+			int32 focusedId;
+			const bool toOwnWindow = focused != focus->event && FindByXid(focused, &focusedId) != nullptr;
+			PostActivated(window->target, type == XCB_FOCUS_IN, toOwnWindow);
+		}
 		break;
 	}
 	case XCB_CLIENT_MESSAGE: {

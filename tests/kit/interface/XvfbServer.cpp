@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -59,6 +60,23 @@ bool Child::Exited()
 	if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
 		fPid = -1;
 	return fPid <= 0;
+}
+
+bool Child::WaitForExit(int* status)
+{
+	if (fPid <= 0)
+		return false;
+	// The pid's descriptor turns readable when the child ends.
+	const int process = int(syscall(SYS_pidfd_open, fPid, 0));
+	if (process < 0)
+		return false;
+	pollfd fd = {process, POLLIN, 0};
+	const bool ended = poll(&fd, 1, int(kBound / 1000)) == 1;
+	close(process);
+	if (!ended || waitpid(fPid, status, 0) != fPid)
+		return false;
+	fPid = -1;
+	return true;
 }
 
 std::string RunCommand(const std::string& command)

@@ -27,6 +27,10 @@ public:
 	~Child();
 	// True once the child has ended (it is then reaped, never signalled).
 	bool Exited();
+	pid_t Pid() const { return fPid; }
+	// Waits until the child ends (kBound at most) and reaps it; false when
+	// it is still running.
+	bool WaitForExit(int* status);
 
 private:
 	pid_t fPid = -1;
