@@ -1,5 +1,9 @@
 #include "app/PromptPanel.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
 #include "kit/interface/Font.h"
@@ -11,6 +15,12 @@
 namespace {
 
 constexpr float kPromptHeight = 25;
+
+// The modal panels' loopers that wait for an answer, for CancelModalFilePanels.
+// sWaitingLock is taken last: nothing else is locked while it is held.
+std::mutex sWaitingLock;
+bool sCancelAll = false;
+std::vector<std::pair<const BLooper*, BMessenger>> sWaiting;
 
 void MoveDown(BWindow* window, const char* name, bool shorter)
 {
@@ -66,6 +76,10 @@ ModalFileLooper::ModalFileLooper(bool* chosen, BEntry* entry, BRefFilter* filter
 
 ModalFileLooper::~ModalFileLooper()
 {
+	{
+		std::lock_guard<std::mutex> lock(sWaitingLock);
+		std::erase_if(sWaiting, [this](const auto& waiting) { return waiting.first == this; });
+	}
 	delete fPanel;
 	release_sem(fDone);
 }
@@ -102,12 +116,46 @@ void runModalFilePanel(bool* chosen, BEntry* entry, BRefFilter* filter, const en
 {
 	// The looper's destructor is the last thing its thread does with the
 	// caller's bool and entry: the wait ends there.
+	{
+		std::lock_guard<std::mutex> lock(sWaitingLock);
+		if (sCancelAll) {
+			*chosen = false;
+			return;
+		}
+	}
 	sem_id done = create_sem(0, "modal file panel");
 	ModalFileLooper* looper = new ModalFileLooper(chosen, entry, filter, directory, nodeFlavors, factory, done);
+	bool cancelled = false;
+	{
+		std::lock_guard<std::mutex> lock(sWaitingLock);
+		cancelled = sCancelAll;
+		sWaiting.emplace_back(looper, BMessenger(looper));
+	}
 	if (looper->Run() < 0) {
 		*chosen = false;
 		looper->Quit();
+	} else if (cancelled) {
+		BMessenger(looper).SendMessage(B_CANCEL);
 	}
 	acquire_sem(done);
 	delete_sem(done);
+}
+
+void CancelModalFilePanels()
+{
+	std::vector<BMessenger> waiting;
+	{
+		std::lock_guard<std::mutex> lock(sWaitingLock);
+		sCancelAll = true;
+		for (const auto& each : sWaiting)
+			waiting.push_back(each.second);
+	}
+	for (const BMessenger& looper : waiting)
+		looper.SendMessage(B_CANCEL);
+}
+
+void ResumeModalFilePanels()
+{
+	std::lock_guard<std::mutex> lock(sWaitingLock);
+	sCancelAll = false;
 }

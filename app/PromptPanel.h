@@ -58,3 +58,9 @@ private:
 // chosen file (links followed), or *chosen false and *entry untouched.
 void runModalFilePanel(bool* chosen, BEntry* entry, BRefFilter* filter, const entry_ref* directory,
 	uint32 nodeFlavors, OpenPanelFactory* factory);
+
+// For the program being ended: every modal panel waiting now is cancelled,
+// and every later one is answered with a cancel at once. Any thread may call
+// it; ResumeModalFilePanels lets panels wait again (for tests).
+void CancelModalFilePanels();
+void ResumeModalFilePanels();

@@ -4,6 +4,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/PromptPanel.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Messenger.h"
 #include "kit/interface/Alert.h"
@@ -52,6 +53,7 @@ void RequestTermination()
 	}
 	// An alert on the application's thread holds up the quit until it ends.
 	BAlert::EndAll();
+	CancelModalFilePanels();
 	if (target.IsValid())
 		target.SendMessage(B_QUIT_REQUESTED);
 }

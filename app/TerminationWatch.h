@@ -6,7 +6,8 @@
 // The first signal ends the program in order, as Quit does, so that the
 // normal clean-up saves the dictionary and the settings: every alert on the
 // screen ends (BAlert::EndAll: the callers take that as their cancel
-// answer, and no alert waits for a press any more), and the application is
+// answer, and no alert waits for a press any more), so does every modal
+// file panel (cancelled: runModalFilePanel), and the application is
 // asked to quit; when it is not running yet, main makes it and deletes it
 // without running it. A second signal, while that is under way, ends the
 // process at once.

@@ -21,7 +21,9 @@
 #include "app/AboutDialog.h"
 #include "app/InfoMenu.h"
 #include "app/LexiquetteApp.h"
+#include "app/PromptPanel.h"
 #include "app/Settings.h"
+#include "app/TerminationWatch.h"
 #include "checking/OptionFlags.h"
 #include "checking/CheckRun.h"
 #include "dictionary/DictHooks.h"
@@ -142,6 +144,29 @@ TEST_F(ProgramWindowsTest, CancellingThePromptPanelEndsTheProgramWithItsAlert)
 	appThread.join(); // the program ends by itself
 	ASSERT_FALSE(CapturedAlerts().empty());
 	EXPECT_EQ(CapturedAlerts().back(), "Run Lexiquette when Dictionary is available. ");
+	EXPECT_FALSE(DictIsOpen());
+}
+
+// Ended from outside (a signal) while it asks for a dictionary: the panel is
+// cancelled, the program ends in order and its settings are saved.
+TEST_F(ProgramWindowsTest, EndedWhileThePromptPanelAsksThePanelIsCancelledAndTheSettingsSaved)
+{
+	StartProgram();
+	BWindow* panel = PromptPanel();
+	ASSERT_NE(panel, nullptr) << "the program did not ask for a dictionary";
+	ASSERT_TRUE(ConnectTermination(be_app_messenger));
+	RequestTermination();
+	const bool ended = driver.WaitFor([] { return GetLexiquetteApp() == nullptr; });
+	if (!ended)
+		driver.Key(panel, B_ESCAPE, 0, TestDriver::kDoNotWait); // let the program end before failing
+	appThread.join();
+	DisconnectTermination();
+	BAlert::ResumeAll();
+	ResumeModalFilePanels();
+	ASSERT_TRUE(ended) << "the panel held the end up";
+	struct stat st;
+	EXPECT_EQ(stat(homeFolder.PathOf("config/_LP_x-vnd.pellory-LXQE/settings").c_str(), &st), 0)
+		<< "the settings were not saved";
 	EXPECT_FALSE(DictIsOpen());
 }
 
