@@ -25,6 +25,7 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/ProgramAlert.h"
+#include "kit/app/RosterFolder.h"
 #include "kit/support/Autolock.h"
 #include "tests/textport/ScriptedTextClient.h"
 #include "textport/TextportProtocol.h"
@@ -54,8 +55,11 @@ public:
 		}
 		close(ready[1]);
 		int32 tokens[3] = {-1, -1, -1};
-		if (read(ready[0], tokens, sizeof(tokens)) == ssize_t(sizeof(tokens)))
+		if (read(ready[0], tokens, sizeof(tokens)) == ssize_t(sizeof(tokens))) {
 			fTarget.SetTo(tokens[0], tokens[1], tokens[2], false);
+			// Held to the client's process, as a session holds its targets.
+			fTarget.SetTargetStart(process_start_time(tokens[0]));
+		}
 		close(ready[0]);
 	}
 	~ClientProcess()

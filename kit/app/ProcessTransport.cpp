@@ -174,10 +174,11 @@ private:
 	// The target's process is there: a connection to it is open and not hung
 	// up, or its roster entry is current.
 	bool Reachable(const BMessenger& target);
-	void KeepConnection(int32 team, int fd);
+	void KeepConnection(int32 team, int fd, int64 startTime);
 	void DropConnection(int32 team);
 	void WriterLoop();
-	int ConnectTo(int32 team);
+	// A connection to the process, whose start time goes to `startTime`.
+	int ConnectTo(int32 team, int64* startTime);
 	void ReaderLoop();
 	void Accept();
 	// False when the connection is to be dropped.
@@ -212,6 +213,8 @@ private:
 	// look under the lock whether a live connection exists.
 	std::mutex fOutgoingLock;
 	std::map<int32, int> fOutgoing;
+	// The start time of the process at the other end of each.
+	std::map<int32, int64> fOutgoingStart;
 };
 
 namespace {
@@ -309,25 +312,25 @@ bool ProcessTransport::Reachable(const BMessenger& target)
 {
 	if (target.LooperToken() < 0)
 		return false;
-	// A messenger made for an earlier process with this id reaches nobody.
-	if (target.TargetStartKnown() && !target.MatchesTargetStart(process_start_time(target.Team())))
-		return false;
 	{
 		std::lock_guard<std::mutex> guard(fOutgoingLock);
 		auto found = fOutgoing.find(target.Team());
 		if (found != fOutgoing.end()) {
 			pollfd state = {found->second, POLLRDHUP, 0};
+			// A messenger made for an earlier process with this id reaches
+			// nobody.
 			if (poll(&state, 1, 0) == 0)
-				return true;
+				return target.MatchesTargetStart(fOutgoingStart[target.Team()]);
 		}
 	}
 	return IsValid(target);
 }
 
-void ProcessTransport::KeepConnection(int32 team, int fd)
+void ProcessTransport::KeepConnection(int32 team, int fd, int64 startTime)
 {
 	std::lock_guard<std::mutex> guard(fOutgoingLock);
 	fOutgoing[team] = fd;
+	fOutgoingStart[team] = startTime;
 }
 
 void ProcessTransport::DropConnection(int32 team)
@@ -337,6 +340,7 @@ void ProcessTransport::DropConnection(int32 team)
 	if (found != fOutgoing.end()) {
 		close(found->second);
 		fOutgoing.erase(found);
+		fOutgoingStart.erase(team);
 	}
 }
 
@@ -506,7 +510,7 @@ status_t ProcessTransport::SendReply(const BMessenger& returnAddress, int32 repl
 
 // #pragma mark - the writing thread
 
-int ProcessTransport::ConnectTo(int32 team)
+int ProcessTransport::ConnectTo(int32 team, int64* startTime)
 {
 	RosterEntry entry;
 	if (ReadRosterEntry(team, &entry) != B_OK)
@@ -526,6 +530,7 @@ int ProcessTransport::ConnectTo(int32 team)
 		close(fd);
 		return -1;
 	}
+	*startTime = entry.startTime;
 	return fd;
 }
 
@@ -553,11 +558,12 @@ void ProcessTransport::WriterLoop()
 		// connection is tried before giving up.
 		for (int attempt = 0; attempt < 2 && sent == B_BAD_PORT_ID; attempt++) {
 			auto found = fOutgoing.find(item.team);
-			int fd = found != fOutgoing.end() ? found->second : ConnectTo(item.team);
+			int64 startTime = -1;
+			int fd = found != fOutgoing.end() ? found->second : ConnectTo(item.team, &startTime);
 			if (fd < 0)
 				break;
 			if (found == fOutgoing.end())
-				KeepConnection(item.team, fd);
+				KeepConnection(item.team, fd, startTime);
 			sent = WriteAll(fd, item.frame, item.bound, fWake[0]);
 			if (sent != B_OK)
 				DropConnection(item.team);
@@ -571,6 +577,7 @@ void ProcessTransport::WriterLoop()
 	for (auto& [team, fd] : fOutgoing)
 		close(fd);
 	fOutgoing.clear();
+	fOutgoingStart.clear();
 }
 
 // #pragma mark - the reading thread
