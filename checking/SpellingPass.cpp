@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
@@ -511,17 +513,33 @@ void PassOverWordsInOrder()
 
 	SetStatusPhase(2);
 	// The presentation order: the problems, then the rest, each in position
-	// order.
-	int32 placed = 0;
-	for (int32 i = 0; i < count; i++) {
-		if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
-			sortEntries[placed++].index = i;
+	// order. The problems (few, as a rule) are set aside while the rest
+	// move up behind them.
+	std::vector<WordItem> problems;
+	try {
+		for (int32 i = 0; i < count; i++) {
+			if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
+				problems.push_back(itemTable[i]);
+		}
+	} catch (const std::bad_alloc&) {
+		int32 placed = 0;
+		for (int32 i = 0; i < count; i++) {
+			if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
+				sortEntries[placed++].index = i;
+		}
+		for (int32 i = 0; i < count; i++) {
+			if ((itemTable[i].flags & ITEM_PROBLEM) == 0)
+				sortEntries[placed++].index = i;
+		}
+		PermuteItems(count);
+		return;
 	}
-	for (int32 i = 0; i < count; i++) {
+	int32 to = count;
+	for (int32 i = count - 1; i >= 0; i--) {
 		if ((itemTable[i].flags & ITEM_PROBLEM) == 0)
-			sortEntries[placed++].index = i;
+			itemTable[--to] = itemTable[i];
 	}
-	PermuteItems(count);
+	std::copy(problems.begin(), problems.end(), itemTable);
 }
 
 } // namespace

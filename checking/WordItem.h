@@ -36,14 +36,16 @@ enum : uint16 {
 	ITEM_REPEATED = 0x8000,
 };
 
+// The members are laid out largest first: a table holds one record per word
+// of a chunk.
 struct WordItem {
-	uint16 flags;
-	uint16 offset;
 	char* text; // points into a kept block text; not owned
 	uint32 kinds;
-	uint8 mark;
 	int32 startDistance;
 	int32 endDistance;
+	uint16 flags;
+	uint16 offset;
+	uint8 mark;
 	uint8 inTag;
 };
 

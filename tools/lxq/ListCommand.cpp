@@ -89,13 +89,15 @@ int List(const std::string& path)
 	options = SpellingOnlyOptions();
 	WordLister lister;
 	std::string pending;
-	std::string buffer(kReadSize, '\0');
 	int status = 0;
 	for (;;) {
-		size_t got = fread(buffer.data(), 1, buffer.size(), stdin);
+		// Read straight onto the end of what is pending.
+		const size_t held = pending.size();
+		pending.resize(held + kReadSize);
+		const size_t got = fread(pending.data() + held, 1, kReadSize, stdin);
+		pending.resize(held + got);
 		if (got == 0)
 			break;
-		pending.append(buffer, 0, got);
 		if (pending.size() < kReadSize)
 			continue;
 		size_t cut = CutPoint(pending, pending.size() >= kLongestPiece);
