@@ -96,6 +96,8 @@ struct Client {
 	{
 		static bool ready = [] {
 			SetAlertFunction([](const char*) {});
+			// As lxq lsp runs.
+			LspServer::MapLargeBlocks();
 			InitCheckEngine();
 			return true;
 		}();

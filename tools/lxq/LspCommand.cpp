@@ -31,6 +31,9 @@ void PrintLspUsage(FILE* out)
 		"  --stdio       accepted for editors that pass it; standard input and output are used\n");
 }
 
+// The room for message bodies kept from one message to the next.
+constexpr size_t kKeptBody = 256 << 10;
+
 // Frames written whole, one at a time, by the server's thread and the
 // word saver's.
 class FrameWriter {
@@ -90,6 +93,9 @@ void Serve(LspServer& server, FrameWriter& writer)
 				server.Receive(body);
 			else
 				server.ReceiveDamaged(body);
+			// A document's text is not kept twice.
+			if (body.capacity() > kKeptBody)
+				std::string().swap(body);
 			if (server.Exited())
 				return;
 		}
@@ -135,6 +141,7 @@ int Dispatch(int argc, char** argv)
 		if (!ChooseToolDictionary(argc, argv, &none, &setup.defaultDictionary))
 			return 2;
 	}
+	LspServer::MapLargeBlocks();
 	// A client that goes away shows as a failed write, not a signal.
 	signal(SIGPIPE, SIG_IGN);
 	options = OptionFlags();

@@ -150,6 +150,9 @@ void LspDocument::IndexLines()
 		if (c == '\n' || (c == '\r' && (p + 1 == fText.size() || fText[p + 1] != '\n')))
 			fLineStarts.push_back(p + 1);
 	}
+	// Not the room of a doubled vector, kept as long as the document.
+	if (fLineStarts.capacity() - fLineStarts.size() > fLineStarts.size() / 8 + 64)
+		fLineStarts.shrink_to_fit();
 }
 
 size_t LspDocument::OffsetAt(TextPosition position, PositionEncoding encoding) const
@@ -202,7 +205,18 @@ void LspDocument::Replace(size_t start, size_t end, std::string_view text)
 {
 	end = std::min(end, fText.size());
 	start = std::min(start, end);
-	fText.replace(start, end - start, text);
+	const size_t size = fText.size() - (end - start) + text.size();
+	if (size <= fText.capacity()) {
+		fText.replace(start, end - start, text);
+	} else {
+		// Grown by a little room for typing, not doubled as a string grows.
+		std::string grown;
+		grown.reserve(size + size / 64 + 4096);
+		grown.append(fText, 0, start);
+		grown.append(text);
+		grown.append(fText, end);
+		fText = std::move(grown);
+	}
 	IndexLines();
 	fChanged = true;
 }
@@ -225,19 +239,24 @@ LspDocument::TextKey LspDocument::KeyOf(std::string_view text)
 	return TextKey{Fnv64(text), uint64(std::hash<std::string_view>()(text)), text.size()};
 }
 
-void LspDocument::CheckParagraphs(std::string_view view, std::vector<Paragraph>& paragraphs, const std::vector<size_t>& unchecked)
+void LspDocument::CheckParagraphs(std::string_view view, std::string* owner, std::vector<Paragraph>& paragraphs,
+	const std::vector<size_t>& unchecked)
 {
 	std::string joined;
 	std::vector<size_t> starts;
-	std::vector<std::string_view> texts;
+	// Where each paragraph's first word byte is (its length when none is).
+	std::vector<size_t> firstWords;
 	for (size_t index : unchecked) {
 		const size_t start = paragraphs[index].start;
 		const std::string_view text = view.substr(start, paragraphs[index].key.length);
-		texts.push_back(text);
+		firstWords.push_back(size_t(std::find_if(text.begin(), text.end(), IsWordByte) - text.begin()));
 		starts.push_back(joined.size());
 		joined.append(text);
 		joined.append(kParagraphSeparator);
 	}
+	// The run makes copies of its own: the view goes first.
+	if (owner != nullptr)
+		std::string().swap(*owner);
 	std::vector<std::unique_ptr<CheckedText>> found(unchecked.size());
 	const TextBoundary text(std::move(joined));
 	const uint8 savedHtml = options.HTML;
@@ -248,20 +267,19 @@ void LspDocument::CheckParagraphs(std::string_view view, std::vector<Paragraph>&
 		const size_t from = text.SourceOffset(start);
 		const size_t to = text.SourceOffset(end);
 		const size_t index = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
-		const std::string_view paragraph = texts[index];
+		const size_t length = paragraphs[unchecked[index]].key.length;
 		if (found[index] == nullptr)
 			found[index] = std::make_unique<CheckedText>();
 		CheckedText& checked = *found[index];
 		KeptProblem problem;
 		// The check run takes no text of 4 GB or more.
-		problem.start = uint32(std::min(from - starts[index], paragraph.size()));
-		problem.end = uint32(std::min(std::max(to, from) - starts[index], paragraph.size()));
+		problem.start = uint32(std::min(from - starts[index], length));
+		problem.end = uint32(std::min(std::max(to, from) - starts[index], length));
 		problem.errType = decision.errType;
 		problem.isDouble = decision.isDouble;
 		problem.flags = uint8((decision.wantGuesses ? kWantGuesses : 0) | (decision.capitalizeGuesses ? kCapitalizeGuesses : 0)
 			| (decision.hasCorrection ? kHasCorrection : 0)
-			| (std::none_of(paragraph.begin(), paragraph.begin() + std::ptrdiff_t(problem.start), IsWordByte)
-				? kOpensParagraph : 0));
+			| (problem.start <= firstWords[index] ? kOpensParagraph : 0));
 		problem.question = uint32(checked.texts.size());
 		checked.texts.append(decision.question.String(), decision.question.Length() + 1);
 		problem.correction = uint32(checked.texts.size());
@@ -318,7 +336,7 @@ void LspDocument::Refresh()
 	known.clear();
 	fParagraphsChecked = unchecked.size();
 	if (!unchecked.empty())
-		CheckParagraphs(view, paragraphs, unchecked);
+		CheckParagraphs(view, masked.empty() ? nullptr : &masked, paragraphs, unchecked);
 	paragraphs.shrink_to_fit();
 	fParagraphs = std::move(paragraphs);
 }

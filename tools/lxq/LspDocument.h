@@ -129,8 +129,10 @@ private:
 	};
 
 	static TextKey KeyOf(std::string_view text);
-	// Checks `unchecked` of `paragraphs` (texts in `view`) in one run.
-	void CheckParagraphs(std::string_view view, std::vector<Paragraph>& paragraphs, const std::vector<size_t>& unchecked);
+	// Checks `unchecked` of `paragraphs` (texts in `view`) in one run;
+	// frees `owner`, the view's string when not null, once it is read.
+	void CheckParagraphs(std::string_view view, std::string* owner, std::vector<Paragraph>& paragraphs,
+		const std::vector<size_t>& unchecked);
 
 	void IndexLines();
 

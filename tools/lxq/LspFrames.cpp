@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLengthName = "content-length";
+// Bytes of room the buffer keeps when it is mostly empty.
+constexpr size_t kKeptRoom = 256 << 10;
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -38,6 +40,9 @@ LspFrameReader::Result LspFrameReader::Next(std::string* body)
 	if (fStart > 0 && fStart * 2 >= fBuffer.size()) {
 		fBuffer.erase(0, fStart);
 		fStart = 0;
+		// The room a large frame took is not kept for the small ones after.
+		if (fBuffer.capacity() > kKeptRoom && fBuffer.size() < fBuffer.capacity() / 4)
+			fBuffer.shrink_to_fit();
 	}
 	const std::string_view rest = std::string_view(fBuffer).substr(fStart);
 	const size_t end = rest.find(kHeaderEnd);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -40,6 +41,8 @@ constexpr const char* kSkipWordCommand = "lexiquette.skipWord";
 // answer, at most.
 constexpr size_t kMaxFixes = 8;
 constexpr size_t kMaxProblemsPerAnswer = 16;
+// Blocks of at least this many bytes are mapped on their own.
+constexpr int kMappedBlock = 256 << 10;
 // The longest word the dictionary stores, in Mac Roman bytes.
 constexpr size_t kMaxWordBytes = 50;
 
@@ -73,6 +76,15 @@ std::string StringMember(const json& object, const char* name)
 	if (!value.is_string())
 		throw BadParams{std::string(name) + " is not a string"};
 	return value.get<std::string>();
+}
+
+// The same, moved out of a message that needs it no more (a document's
+// text is the largest part of a message).
+std::string TakeStringMember(json& object, const char* name)
+{
+	if (!Member(object, name).is_string())
+		throw BadParams{std::string(name) + " is not a string"};
+	return std::move(object[name].get_ref<std::string&>());
 }
 
 TextPosition ReadPosition(const json& position)
@@ -142,15 +154,15 @@ struct LspServer::Impl {
 		Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
 	}
 
-	void Dispatch(const json& message);
+	void Dispatch(json& message);
 	json Call(const std::string& method, const json& params, bool* known);
-	void Notification(const std::string& method, const json& params);
+	void Notification(const std::string& method, json& params);
 
 	json Initialize(const json& params);
 	std::vector<std::string> ApplySettings(const json& settings);
 	bool OpenDictionary(const std::string& path, std::string* why);
-	void Open(const json& params);
-	void Change(const json& params);
+	void Open(json& params);
+	void Change(json& params);
 	void Close(const json& params);
 	json CodeActions(const json& params);
 	json ExecuteCommand(const json& params);
@@ -198,6 +210,11 @@ int LspServer::ExitStatus() const
 	return fImpl->shutdown ? 0 : 1;
 }
 
+void LspServer::MapLargeBlocks()
+{
+	mallopt(M_MMAP_THRESHOLD, kMappedBlock);
+}
+
 std::string LspServer::ShowMessage(int type, const std::string& text)
 {
 	return Dump({{"jsonrpc", "2.0"}, {"method", "window/showMessage"}, {"params", {{"type", type}, {"message", text}}}});
@@ -230,7 +247,7 @@ void LspServer::Publish()
 	}
 }
 
-void LspServer::Impl::Dispatch(const json& message)
+void LspServer::Impl::Dispatch(json& message)
 {
 	const json& id = Member(message, "id");
 	const bool validId = id.is_string() || id.is_number_integer();
@@ -247,7 +264,8 @@ void LspServer::Impl::Dispatch(const json& message)
 		return;
 	}
 	const std::string name = method.get<std::string>();
-	const json& params = Member(message, "params");
+	json noParams;
+	json& params = message.contains("params") ? message["params"] : noParams;
 	if (!validId) {
 		try {
 			Notification(name, params);
@@ -296,7 +314,7 @@ json LspServer::Impl::Call(const std::string& method, const json& params, bool* 
 	return nullptr;
 }
 
-void LspServer::Impl::Notification(const std::string& method, const json& params)
+void LspServer::Impl::Notification(const std::string& method, json& params)
 {
 	if (method == "exit") {
 		exited = true;
@@ -409,20 +427,20 @@ LspDocument* LspServer::Impl::Find(const json& textDocument)
 	return it == documents.end() ? nullptr : it->second.get();
 }
 
-void LspServer::Impl::Open(const json& params)
+void LspServer::Impl::Open(json& params)
 {
 	const json& item = Member(params, "textDocument");
 	const std::string uri = StringMember(item, "uri");
 	const json& language = Member(item, "languageId");
 	const json& version = Member(item, "version");
 	const std::string languageId = language.is_string() ? language.get<std::string>() : std::string();
-	documents[uri] = std::make_unique<LspDocument>(uri, languageId,
-		version.is_number_integer() ? version.get<int64_t>() : 0, StringMember(item, "text"));
+	const int64_t number = version.is_number_integer() ? version.get<int64_t>() : 0;
+	documents[uri] = std::make_unique<LspDocument>(uri, languageId, number, TakeStringMember(params["textDocument"], "text"));
 	documentLanguages[uri] = languageId;
 	pending.insert(uri);
 }
 
-void LspServer::Impl::Change(const json& params)
+void LspServer::Impl::Change(json& params)
 {
 	const json& item = Member(params, "textDocument");
 	LspDocument* document = Find(item);
@@ -431,11 +449,11 @@ void LspServer::Impl::Change(const json& params)
 	const json& changes = Member(params, "contentChanges");
 	if (!changes.is_array())
 		throw BadParams{"contentChanges is not an array"};
-	for (const json& change : changes) {
-		const std::string text = StringMember(change, "text");
+	for (json& change : params["contentChanges"]) {
+		std::string text = TakeStringMember(change, "text");
 		const json& range = Member(change, "range");
 		if (range.is_null()) {
-			document->ReplaceAll(text);
+			document->ReplaceAll(std::move(text));
 			continue;
 		}
 		const size_t start = document->OffsetAt(ReadPosition(Member(range, "start")), encoding);

@@ -53,6 +53,12 @@ public:
 	// 0 after shutdown and exit, 1 when the client ended without shutdown.
 	int ExitStatus() const;
 
+	// Has the process map large blocks (documents' texts, the check run's
+	// copies of them) on their own, so that their memory goes back to the
+	// system when they are freed instead of staying in a heap that small
+	// blocks pin. Once, before the server starts.
+	static void MapLargeBlocks();
+
 	// A window/showMessage notification (type 1 error, 2 warning, 3 info).
 	static std::string ShowMessage(int type, const std::string& text);
 
