@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -342,3 +343,32 @@ TEST(LspDocumentTest, ChangeRechecksOnlyItsParagraph)
 }
 
 } // namespace
+
+TEST(LspDocumentTest, ReplaceKeepsTheRestOfTheText)
+{
+	// Edits that grow the text past its room, shrink it and fill it up,
+	// anywhere in it; each is checked against the same edit of a string.
+	const std::string start = "first line\nsecond line\n\nthird";
+	const struct {
+		size_t from;
+		size_t to;
+		std::string text;
+	} edits[] = {
+		{0, 0, std::string(5000, 'a')},
+		{100, 4900, "b\n"},
+		{0, 5, ""},
+		{7, 7, std::string(20000, 'c') + "\n"},
+		{15000, 200000, "end\n"},
+	};
+	LspDocument document("file:///r.txt", "plaintext", 1, start);
+	std::string expected = start;
+	for (const auto& edit : edits) {
+		document.Replace(edit.from, edit.to, edit.text);
+		const size_t to = std::min(edit.to, expected.size());
+		expected.replace(std::min(edit.from, to), to - std::min(edit.from, to), edit.text);
+		ASSERT_EQ(document.Text(), expected);
+		// Lines are found where they now are.
+		const size_t lastLine = std::count(expected.begin(), expected.end(), '\n');
+		EXPECT_EQ(document.OffsetAt({lastLine, 0}, POSITION_UTF8), expected.rfind('\n') + 1);
+	}
+}
