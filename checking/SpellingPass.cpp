@@ -113,6 +113,11 @@ bool FoundInAnyCase(const char* text)
 // only the first part's off.
 bool IsCompoundOfWords(const char* text)
 {
+	// A compound as long as extraction keeps of a word may have been cut
+	// there: its last part can be a fragment that happens to be a word, and
+	// the parts after it were never seen.
+	if (strlen(text) >= size_t(kMaxWordBytes))
+		return false;
 	const char* hyphen = strchr(text, '-');
 	if (hyphen == nullptr || hyphen == text)
 		return false;

@@ -296,6 +296,10 @@ TEST_F(RealTextTest, WordsOfRealTextAreNotQuestioned)
 		// A title's compound has a capital on each part.
 		{"The Well-Known and State-Of-The-Art and WELL-KNOWN and well-Known", false, {}},
 		{"The Well-Knwon and Well-KNwon", false, {"1:Well-Knwon/S", "1:Well-KNwon/S"}},
+		// Cut at the longest word kept, the compound's parts past the cut
+		// are unknown: "the-art" then "ss" and "teh".
+		{"The well-known-well-known-well-known-well-known-the-artss-teh", false,
+			{"1:well-known-well-known-well-known-well-known-the-artss-teh/S"}},
 		{"The wel-known", true, {"1:wel/S"}},
 		{"The na\x95ve and caf\x8E and r\x8Esum\x8E and NA\xECVE", false, {}},
 		{"The n\x8Eive", false, {"1:n\x8Eive/S"}},
