@@ -344,7 +344,8 @@ void LoadPage(int32 page)
 {
 	if (page == gDict.currentPage)
 		return;
-	DictFlushPage();
+	if (DictPageDirty)
+		DictFlushPage();
 	// The cache sees the same read whether the page is kept or not (a read
 	// that recycles a block drops every kept page, so they are looked at
 	// after it). The raw page of a kept page is copied only when it is

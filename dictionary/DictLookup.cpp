@@ -90,11 +90,14 @@ inline size_t PrefixesAtOrBelow(const uint64* prefixes, size_t count, uint64 pre
 // sorts before every word. Among the words with the key's prefix,
 // compareAt(i) compares the key with word i in full. *exact: the word
 // found is the key.
+// The prefixes before `from` are below the key's and those from `to` on
+// above it.
 template<typename CompareAt>
-inline ptrdiff_t FloorByPrefix(const uint64* prefixes, size_t count, uint64 keyPrefix, CompareAt compareAt, bool* exact)
+inline ptrdiff_t FloorByPrefix(const uint64* prefixes, size_t from, size_t to, uint64 keyPrefix, CompareAt compareAt,
+	bool* exact)
 {
 	*exact = false;
-	size_t above = PrefixesAtOrBelow(prefixes, count, keyPrefix);
+	size_t above = from + PrefixesAtOrBelow(prefixes + from, to - from, keyPrefix);
 	if (above == 0 || prefixes[above - 1] != keyPrefix)
 		return ptrdiff_t(above) - 1;
 	// The words with the key's prefix: a bisection by full comparison.
@@ -259,6 +262,13 @@ bool BuildIndexEntries()
 		gDict.indexPrefixes.push_back(DictFoldedPrefix(keys + z + 3));
 		z = next;
 	}
+	gDict.indexBuckets.assign(257, 0);
+	size_t entry = 0;
+	for (size_t b = 0; b < 257; b++) {
+		while (entry < gDict.indexPrefixes.size() && (gDict.indexPrefixes[entry] >> 56) < b)
+			entry++;
+		gDict.indexBuckets[b] = int32(entry);
+	}
 	int32 decidedAt;
 	for (size_t i = 1; i < gDict.indexEntries.size(); i++) {
 		const uint8* before = reinterpret_cast<const uint8*>(keys + gDict.indexEntries[i - 1] + 3);
@@ -305,8 +315,11 @@ bool FindKeyByEntry(const char* word, int32* z, bool* exact)
 			return true;
 		}
 	}
+	// The entries whose keys start with the key's first byte (case folded).
+	const size_t firstByte = size_t(keyPrefix >> 56);
 	ptrdiff_t floor = FloorByPrefix(
-		gDict.indexPrefixes.data(), entries.size(), keyPrefix,
+		gDict.indexPrefixes.data(), size_t(gDict.indexBuckets[firstByte]), size_t(gDict.indexBuckets[firstByte + 1]),
+		keyPrefix,
 		[&](size_t i) {
 			int32 decidedAt;
 			return int(CompareBuiltIn(key, keys + entries[i] + 3, &decidedAt));

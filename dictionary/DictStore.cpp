@@ -117,6 +117,7 @@ void ReleaseDictionary()
 	gDict.rawPageStale = false;
 	gDict.indexEntries.clear();
 	gDict.indexPrefixes.clear();
+	gDict.indexBuckets.clear();
 	gDict.indexEntriesBuilt = false;
 	DictPageLength = 0;
 	DictWordsInPage = 0;

@@ -164,6 +164,9 @@ struct DictStoreState {
 	// entry instead of by byte when the keys are in strict built-in order.
 	std::vector<int32> indexEntries;
 	std::vector<uint64> indexPrefixes; // DictFoldedPrefix of each entry's key
+	// indexBuckets[b]: the first entry whose key's first byte, case folded,
+	// is b or above (257 of them).
+	std::vector<int32> indexBuckets;
 	bool indexEntriesBuilt = false;
 	bool indexEntriesUsable = false;
 	size_t lastIndexEntry = 0; // where the last search by entry ended
