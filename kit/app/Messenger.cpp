@@ -38,6 +38,13 @@ int32 ReadInt32(const uint8* in)
 	return int32(ReadBigEndian32(in));
 }
 
+// A messenger to this process's id that was made for an earlier process
+// with the id (read back from a saved message): its target is gone.
+bool ForEarlierProcess(const BMessenger& messenger)
+{
+	return messenger.TargetStartKnown() && !messenger.MatchesTargetStart(own_process_start_time());
+}
+
 } // namespace
 
 RemoteTransport* set_remote_transport(RemoteTransport* transport)
@@ -55,7 +62,7 @@ status_t deliver_local_message(const BMessenger& target, BMessage* message)
 	std::unique_ptr<BMessage> owned(message);
 	if (owned == nullptr)
 		return B_BAD_VALUE;
-	if (!target.IsTargetLocal())
+	if (!target.IsTargetLocal() || ForEarlierProcess(target))
 		return B_BAD_PORT_ID;
 	return TokenSpace::Default().Deliver(target, std::move(owned));
 }
@@ -115,6 +122,8 @@ bool BMessenger::IsValid() const
 		RemoteTransport* transport = remote_transport();
 		return transport != nullptr && transport->IsValid(*this);
 	}
+	if (ForEarlierProcess(*this))
+		return false;
 	std::shared_ptr<LooperPort> port = TokenSpace::Default().Port(fLooperToken);
 	return port != nullptr && !port->IsClosed();
 }
@@ -128,7 +137,7 @@ BHandler* BMessenger::Target(BLooper** looper) const
 {
 	BLooper* targetLooper = nullptr;
 	BHandler* handler = nullptr;
-	if (IsTargetLocal()) {
+	if (IsTargetLocal() && !ForEarlierProcess(*this)) {
 		TokenSpace& tokens = TokenSpace::Default();
 		targetLooper = tokens.Looper(fLooperToken);
 		if (targetLooper != nullptr && !fPreferred)
@@ -146,7 +155,7 @@ bool BMessenger::LockTarget() const
 
 status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 {
-	if (!IsTargetLocal())
+	if (!IsTargetLocal() || ForEarlierProcess(*this))
 		return B_BAD_PORT_ID;
 	std::shared_ptr<LooperPort> port = TokenSpace::Default().Port(fLooperToken);
 	if (port == nullptr)
@@ -190,6 +199,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
 		RemoteTransport* transport = remote_transport();
 		return transport != nullptr ? transport->Send(*this, *message, replyTo, timeout) : B_BAD_PORT_ID;
 	}
+	if (ForEarlierProcess(*this))
+		return B_BAD_PORT_ID;
 	auto copy = std::make_unique<BMessage>(*message);
 	copy->fReturnAddress = replyTo;
 	return TokenSpace::Default().Deliver(*this, std::move(copy));
@@ -214,6 +225,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 			return B_BAD_PORT_ID;
 		return transport->SendAndWait(*this, *message, reply, deliveryTimeout, replyTimeout);
 	}
+	if (ForEarlierProcess(*this))
+		return B_BAD_PORT_ID;
 	TokenSpace& tokens = TokenSpace::Default();
 	std::shared_ptr<LooperPort> port = tokens.Port(fLooperToken);
 	if (port == nullptr)

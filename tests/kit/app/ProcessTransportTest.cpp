@@ -389,6 +389,19 @@ TEST_F(ProcessTransportTest, MessengerMadeForAnEarlierProcessWithTheSameIdReache
 	BMessenger unstamped;
 	unstamped.SetTo(current.Team(), current.LooperToken(), -1, true);
 	EXPECT_EQ(unstamped.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+
+	// Read back by a later process with the id of the one that saved it, a
+	// messenger to that one's application reaches nothing here either.
+	uint8 own[BMessenger::kFlattenedSize];
+	be_app_messenger.FlattenTo(own);
+	own[15] ^= 0x04;
+	BMessenger saved;
+	saved.UnflattenFrom(own);
+	EXPECT_TRUE(saved.IsTargetLocal());
+	EXPECT_TRUE(be_app_messenger.IsValid());
+	EXPECT_FALSE(saved.IsValid());
+	EXPECT_EQ(saved.SendMessage(&echo), B_BAD_PORT_ID);
+	EXPECT_FALSE(saved.LockTarget());
 }
 
 // A process of its own that takes one connection on a roster socket, reads
