@@ -105,7 +105,8 @@ TextBoundary::TextBoundary(std::string source, SourceEncoding encoding)
 	if (fSource.size() >= size_t(UINT32_MAX))
 		throw std::bad_alloc();
 	fEngine.reserve(fSource.size());
-	fStarts.reserve(fSource.size() + 1);
+	fStartSteps.reserve(fSource.size() + 1);
+	fStartBases.reserve(fSource.size() / kStartBlock + 1);
 	if (encoding == SOURCE_UTF8 && IsValidUtf8(fSource)) {
 		fEncoding = SOURCE_UTF8;
 		const bool marked = fSource.starts_with(kByteOrderMark);
@@ -114,7 +115,7 @@ TextBoundary::TextBoundary(std::string source, SourceEncoding encoding)
 		fEncoding = SOURCE_MAC_ROMAN;
 		ReadMacRoman();
 	}
-	fStarts.push_back(uint32(fSource.size()));
+	AppendStart(uint32(fSource.size()));
 }
 
 void TextBoundary::ReadUtf8(size_t from)
@@ -139,7 +140,7 @@ void TextBoundary::ReadUtf8(size_t from)
 		const uint8 lead = uint8(fSource[offset]);
 		if (lead < 0x80 && (offset + 1 == size || (uint8(fSource[offset + 1]) & 0xFE) != 0xCC)) {
 			fEngine += lead == 0 ? kForeignByte : char(lead);
-			fStarts.push_back(uint32(start));
+			AppendStart(uint32(start));
 			offset++;
 			continue;
 		}
@@ -162,7 +163,7 @@ void TextBoundary::ReadUtf8(size_t from)
 		else
 			known = marks == 1 && Compose(c, mark, &byte);
 		fEngine += known ? char(byte) : kForeignByte;
-		fStarts.push_back(uint32(start));
+		AppendStart(uint32(start));
 	}
 }
 
@@ -175,16 +176,55 @@ void TextBoundary::ReadMacRoman()
 
 void TextBoundary::AppendStarts(size_t from, size_t to)
 {
-	const size_t at = fStarts.size();
-	fStarts.resize(at + (to - from));
-	uint32* starts = fStarts.data() + at;
-	for (size_t i = from; i < to; i++)
-		*starts++ = uint32(i);
+	size_t i = from;
+	while (i < to && !fFullStarts) {
+		const size_t inBlock = fStartCount % kStartBlock;
+		const size_t n = std::min(to - i, kStartBlock - inBlock);
+		if (inBlock == 0 || i + n - 1 - fStartBases.back() > UINT8_MAX) {
+			AppendStart(uint32(i++));
+			continue;
+		}
+		// The rest of the block's steps at once.
+		const uint32 base = fStartBases.back();
+		const size_t at = fStartSteps.size();
+		fStartSteps.resize(at + n);
+		uint8* steps = fStartSteps.data() + at;
+		for (size_t k = 0; k < n; k++)
+			steps[k] = uint8(i + k - base);
+		fStartCount += n;
+		i += n;
+	}
+	for (; i < to; i++)
+		AppendStart(uint32(i));
+}
+
+void TextBoundary::AppendStart(uint32 offset)
+{
+	const size_t i = fStartCount++;
+	if (fFullStarts) {
+		fStarts.push_back(offset);
+		return;
+	}
+	if (i % kStartBlock == 0)
+		fStartBases.push_back(offset);
+	const uint32 step = offset - fStartBases.back();
+	if (step <= UINT8_MAX) {
+		fStartSteps.push_back(uint8(step));
+		return;
+	}
+	// Too far for a byte: every offset from here on is kept whole.
+	fStarts.reserve(fSource.size() + 1);
+	for (size_t j = 0; j < i; j++)
+		fStarts.push_back(StartOf(j));
+	fStarts.push_back(offset);
+	fFullStarts = true;
+	std::vector<uint32>().swap(fStartBases);
+	std::vector<uint8>().swap(fStartSteps);
 }
 
 size_t TextBoundary::SourceOffset(size_t engineOffset) const
 {
-	return fStarts[std::min(engineOffset, fEngine.size())];
+	return StartOf(std::min(engineOffset, fEngine.size()));
 }
 
 size_t TextBoundary::EngineOffset(size_t sourceOffset) const
@@ -192,17 +232,24 @@ size_t TextBoundary::EngineOffset(size_t sourceOffset) const
 	if (sourceOffset >= fSource.size())
 		return fEngine.size();
 	// The last engine byte that begins at or before the offset.
-	auto after = std::upper_bound(fStarts.begin(), fStarts.end() - 1, sourceOffset);
-	if (after == fStarts.begin())
-		return 0;
-	return size_t(after - fStarts.begin()) - 1;
+	// The first engine byte that begins after the offset.
+	size_t low = 0;
+	size_t high = fEngine.size();
+	while (low < high) {
+		const size_t middle = low + (high - low) / 2;
+		if (StartOf(middle) <= sourceOffset)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	return low == 0 ? 0 : low - 1;
 }
 
 std::string TextBoundary::SourceText(size_t start, size_t end) const
 {
 	end = std::min(end, fEngine.size());
 	start = std::min(start, end);
-	std::string_view bytes(fSource.data() + fStarts[start], fStarts[end] - fStarts[start]);
+	std::string_view bytes(fSource.data() + StartOf(start), StartOf(end) - StartOf(start));
 	if (fEncoding == SOURCE_UTF8)
 		return std::string(bytes);
 	return MacRomanToUtf8(bytes);
@@ -240,7 +287,7 @@ void TextBoundary::AppendEngineText(std::string_view macRoman, size_t start, siz
 			while (kept < end && fEngine[kept] != kForeignByte)
 				kept++;
 			if (kept < end) {
-				out->append(fSource, fStarts[kept], fStarts[kept + 1] - fStarts[kept]);
+				out->append(fSource, StartOf(kept), StartOf(kept + 1) - StartOf(kept));
 				kept++;
 				continue;
 			}
@@ -258,7 +305,7 @@ bool TextBoundary::Rebuild(const std::vector<Edit>& edits, std::string* out) con
 	if (!RebuildRange(0, fEngine.size(), edits, &rebuilt))
 		return false;
 	// The byte-order mark and everything else before the first engine byte.
-	rebuilt.insert(0, fSource, 0, fStarts[0]);
+	rebuilt.insert(0, fSource, 0, StartOf(0));
 	*out = std::move(rebuilt);
 	return true;
 }
@@ -274,14 +321,14 @@ bool TextBoundary::RebuildRange(size_t start, size_t end, const std::vector<Edit
 		engineAt = edit.start + edit.length;
 	}
 	std::string rebuilt;
-	rebuilt.reserve(fStarts[end] - fStarts[start] + fStarts[0]);
+	rebuilt.reserve(StartOf(end) - StartOf(start) + StartOf(0));
 	engineAt = start;
 	for (const Edit& edit : edits) {
-		rebuilt.append(fSource, fStarts[engineAt], fStarts[edit.start] - fStarts[engineAt]);
+		rebuilt.append(fSource, StartOf(engineAt), StartOf(edit.start) - StartOf(engineAt));
 		AppendEngineText(edit.text, edit.start, edit.start + edit.length, &rebuilt);
 		engineAt = edit.start + edit.length;
 	}
-	rebuilt.append(fSource, fStarts[engineAt], fStarts[end] - fStarts[engineAt]);
+	rebuilt.append(fSource, StartOf(engineAt), StartOf(end) - StartOf(engineAt));
 	*out = std::move(rebuilt);
 	return true;
 }

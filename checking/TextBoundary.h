@@ -92,16 +92,32 @@ private:
 	void ReadMacRoman();
 	// Source offsets [from, to) as the starts of as many engine bytes.
 	void AppendStarts(size_t from, size_t to);
+	// `offset` as the start of the next engine byte (or, last, the end).
+	void AppendStart(uint32 offset);
+	// The source offset where engine byte `i` begins (i up to the engine's
+	// length, which maps to the source's length).
+	uint32 StartOf(size_t i) const
+	{
+		return fFullStarts ? fStarts[i] : fStartBases[i / kStartBlock] + fStartSteps[i];
+	}
 	void AppendEngineText(std::string_view macRoman, size_t start, size_t end,
 		std::string* out) const;
 
 	std::string fSource;
 	SourceEncoding fEncoding = SOURCE_UTF8;
 	std::string fEngine;
-	// fStarts[i]: source offset of engine byte i; one more entry, the
-	// source's length, after the last. 32-bit: a text of 4 GB or more is
-	// refused (std::bad_alloc), and the table is half the size.
+	// The source offset of each engine byte, and one more entry, the
+	// source's length, after the last: for every kStartBlock engine bytes
+	// the offset of the first, and for each byte how far it lies past that
+	// (a byte each instead of four). When a distance does not fit a byte
+	// (long runs of combining accents), fStarts holds every offset instead.
+	// 32-bit: a text of 4 GB or more is refused (std::bad_alloc).
+	static constexpr size_t kStartBlock = 32;
+	std::vector<uint32> fStartBases;
+	std::vector<uint8> fStartSteps;
 	std::vector<uint32> fStarts;
+	bool fFullStarts = false;
+	size_t fStartCount = 0;
 	// Source offsets where lines begin after the first; made on first use.
 	mutable std::vector<size_t> fLineStarts;
 	mutable bool fLinesKnown = false;

@@ -130,4 +130,33 @@ TEST(TextBoundaryTest, PositionsMapBothWays)
 	EXPECT_EQ(boundary.EngineOffset(1), 0u);
 }
 
+// Offsets are kept as short steps from every 32nd byte's; a character whose
+// accents run past what a step holds makes the table keep whole offsets.
+// Either way every engine byte maps to its own source bytes and back.
+TEST(TextBoundaryTest, PositionsOfLongCharactersMapBothWays)
+{
+	std::string accents;
+	for (int i = 0; i < 200; i++)
+		accents += "\xCC\x81"; // combining acute accent
+	for (const size_t before : {size_t(3), size_t(31), size_t(32), size_t(70)}) {
+		SCOPED_TRACE(before);
+		const std::string head(before, 'h');
+		for (const std::string& middle : {std::string("e") + accents, std::string("\xF0\x9F\x98\x80")}) {
+			const std::string source = head + middle + "tail \xC3\xA9t\xC3\xA9";
+			const TextBoundary boundary(source);
+			ASSERT_EQ(boundary.Engine(), head + "\x1A" "tail \x8Et\x8E");
+			EXPECT_EQ(boundary.SourceOffset(before), before);
+			EXPECT_EQ(boundary.SourceOffset(before + 1), before + middle.size());
+			EXPECT_EQ(boundary.EngineOffset(before + middle.size() - 1), before);
+			for (size_t i = 0; i <= boundary.Engine().size(); i++)
+				EXPECT_EQ(boundary.EngineOffset(boundary.SourceOffset(i)), i);
+			EXPECT_EQ(boundary.SourceOffset(boundary.Engine().size()), source.size());
+			EXPECT_EQ(boundary.SourceText(before, before + 5), middle + "tail");
+			std::string rebuilt;
+			ASSERT_TRUE(boundary.Rebuild({{before + 1, 4, "TAIL"}}, &rebuilt));
+			EXPECT_EQ(rebuilt, head + middle + "TAIL \xC3\xA9t\xC3\xA9");
+		}
+	}
+}
+
 } // namespace
