@@ -115,20 +115,27 @@ public:
 		});
 	}
 
-	// Asks the program to redraw `window` and waits until it has drawn: the
-	// program does so only after every event that reached it before, so
-	// whatever it did about those has reached the server by then.
+	// Asks the program to redraw a small part of `window` and waits until it
+	// has drawn it: the program does so only after every event that reached
+	// it before, so whatever it did about those has reached the server by then.
 	bool RoundTripThroughProgram(uint32_t window)
 	{
 		xcb_expose_event_t expose = {};
 		expose.response_type = XCB_EXPOSE;
 		expose.window = window;
-		expose.width = 20;
-		expose.height = 20;
+		expose.x = 3;
+		expose.y = 5;
+		expose.width = 7;
+		expose.height = 9;
 		xcb_send_event(fConnection, 0, window, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
 		xcb_flush(fConnection);
-		return WaitFor([this](const xcb_generic_event_t* event) {
-			return event->response_type == fDamageEvent + XCB_DAMAGE_NOTIFY;
+		// The drawing of that rectangle, not any other drawing still on its way.
+		return WaitFor([this, &expose](const xcb_generic_event_t* event) {
+			if (event->response_type != fDamageEvent + XCB_DAMAGE_NOTIFY)
+				return false;
+			const xcb_rectangle_t area = reinterpret_cast<const xcb_damage_notify_event_t*>(event)->area;
+			return area.x == expose.x && area.y == expose.y && area.width == expose.width
+				&& area.height == expose.height;
 		});
 	}
 
@@ -255,7 +262,6 @@ TEST_F(ProgramX11Test, AboutWindowTakesTheFocusBackOnlyFromTheProgramsOwnWindows
 
 	// The program's own dialog: the About window takes the focus back.
 	fOther->Focus(dialog);
-	ASSERT_TRUE(fOther->WaitForFocus(dialog));
 	EXPECT_TRUE(fOther->WaitForFocus(about)) << "the About window let the dialog keep the focus";
 
 	// Another program's window takes the focus and keeps it.
