@@ -1,6 +1,7 @@
 #include "tools/lxq/LspDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "checking/OptionFlags.h"
@@ -85,12 +86,23 @@ constexpr uint8 kHasCorrection = 4;
 // No word byte before the problem in its paragraph.
 constexpr uint8 kOpensParagraph = 8;
 
-uint64 Fnv64(std::string_view bytes)
+// A hash of `bytes` taken eight bytes at a time, independent of std::hash.
+uint64 WordHash(std::string_view bytes)
 {
-	uint64 hash = 14695981039346656037ull;
-	for (char c : bytes)
-		hash = (hash ^ uint8(c)) * 1099511628211ull;
-	return hash;
+	uint64 hash = 0x9E3779B97F4A7C15ull ^ (uint64(bytes.size()) * 0xC2B2AE3D27D4EB4Full);
+	size_t i = 0;
+	for (; i + 8 <= bytes.size(); i += 8) {
+		uint64 word;
+		memcpy(&word, bytes.data() + i, 8);
+		hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+		hash ^= hash >> 29;
+	}
+	uint64 last = 0;
+	memcpy(&last, bytes.data() + i, bytes.size() - i);
+	hash = (hash ^ last) * 0xC4CEB9FE1A85EC53ull;
+	hash ^= hash >> 33;
+	hash *= 0xFF51AFD7ED558CCDull;
+	return hash ^ (hash >> 33);
 }
 
 size_t CharacterLength(uint8_t lead)
@@ -236,7 +248,7 @@ void LspDocument::Forget()
 
 LspDocument::TextKey LspDocument::KeyOf(std::string_view text)
 {
-	return TextKey{Fnv64(text), uint64(std::hash<std::string_view>()(text)), text.size()};
+	return TextKey{WordHash(text), uint64(std::hash<std::string_view>()(text)), text.size()};
 }
 
 void LspDocument::CheckParagraphs(std::string_view view, std::string* owner, std::vector<Paragraph>& paragraphs,
