@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kit/app/ChangeNotice.h"
 #include "kit/app/Message.h"
 #include "kit/app/ProcessTransport.h"
 #include "kit/app/TokenSpace.h"
@@ -126,9 +127,11 @@ thread_id BApplication::Run()
 		QueueLaunchMessages();
 	if (IsLocked())
 		Unlock(); // the lock taken at construction
+	ChangeNotice::Note();
 	Loop();
 	ReleaseLocks();
 	fRunning = false;
+	ChangeNotice::Note(); // the loop has ended
 	return Thread();
 }
 

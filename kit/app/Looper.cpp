@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "kit/app/ChangeNotice.h"
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
 #include "kit/app/Messenger.h"
@@ -77,6 +78,7 @@ BLooper::~BLooper()
 	DeleteFilters(fCommonFilters);
 	SetLooper(nullptr);
 	ReleaseLocks(port->lock);
+	ChangeNotice::Note(); // gone: waits for windows to go see it
 }
 
 // #pragma mark - posting
@@ -139,6 +141,7 @@ thread_id BLooper::Run()
 	thread_id thread = port->thread.load();
 	if (IsLocked())
 		Unlock(); // the lock taken at construction
+	ChangeNotice::Note(); // others can lock it now
 	return thread;
 }
 
@@ -190,6 +193,7 @@ void BLooper::Loop()
 				return; // with the lock held
 			}
 			Unlock();
+			ChangeNotice::Note();
 		}
 	}
 	Lock();

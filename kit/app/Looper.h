@@ -22,6 +22,9 @@
 //   once. Never delete a running looper directly.
 // - Once a looper is deleted, messengers to it fail with B_BAD_PORT_ID, and
 //   messages still queued are deleted (waiting senders get B_NO_REPLY).
+// - After each message it delivered (its lock let go), once it runs and once
+//   it is deleted, a looper notes a ChangeNotice, which is what a thread
+//   waiting for another looper's state wakes on.
 //
 // Pulses: a derived class (BApplication, BWindow) may ask for a B_PULSE
 // message at a fixed interval. At most one pulse is queued at a time, so a

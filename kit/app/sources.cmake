@@ -1,5 +1,6 @@
 set(KIT_APP_SOURCES
   app/Application.cpp
+  app/ChangeNotice.cpp
   app/Clipboard.cpp
   app/Handler.cpp
   app/Invoker.cpp

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kit/app/ChangeNotice.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/interface/Alert.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr bigtime_t kLockBound = 200000; // for reading a window that may be busy
-constexpr bigtime_t kPollInterval = 5000;
 
 // Holds a window's lock, taken through a messenger with a bound.
 class WindowLock {
@@ -145,13 +145,16 @@ bool TestDriver::SyncTarget(const BMessenger& target) const
 
 bool TestDriver::WaitFor(const std::function<bool()>& condition) const
 {
+	ChangeNotice::Waiter waiter;
 	bigtime_t deadline = system_time() + fTimeout;
 	for (;;) {
+		// Read before the check: a change made while the condition is looked
+		// at moves the count past `seen`, so it is looked at again.
+		uint64 seen = waiter.Count();
 		if (condition())
 			return true;
-		if (system_time() >= deadline)
+		if (!waiter.WaitPast(seen, deadline))
 			return false;
-		snooze(kPollInterval);
 	}
 }
 

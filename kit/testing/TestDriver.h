@@ -50,7 +50,14 @@ public:
 	// call, and the messages those made it post to itself, and drawn the
 	// result.
 	bool Sync(BWindow* window) const;
-	// Polls `condition` until it holds; false after the timeout.
+	// Waits until `condition` holds; false after the timeout. The condition
+	// is checked now and again after each change the kit notes (a message a
+	// looper delivered, a looper started or deleted, a change of the display:
+	// see ChangeNotice), so it must depend only on such changes. State that a
+	// plain thread or another process changes needs an event of its own (a
+	// future, a pipe, inotify), or that thread calls ChangeNotice::Note().
+	// The condition itself must not post to a looper or change the display:
+	// it would wake itself at once, over and over.
 	bool WaitFor(const std::function<bool()>& condition) const;
 
 	// Input. Points are in the window's coordinates.

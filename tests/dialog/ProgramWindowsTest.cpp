@@ -8,13 +8,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,7 @@
 #include "kit/support/Autolock.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "kit/kernel/OS.h"
 #include "kit/interface/Window.h"
 #include "kit/testing/TestDriver.h"
 #include "prefs/Prefs.h"
@@ -46,6 +51,50 @@
 #include "tests/support/TempDictionary.h"
 
 namespace {
+
+// Sees, through inotify on its folder, a file arrive by a rename (as the
+// fake browser, another process, leaves its record). Made before the file
+// can arrive.
+class FileArrival {
+public:
+	FileArrival(const std::string& folder, std::string name)
+		: fFd(inotify_init1(IN_CLOEXEC)), fWatch(inotify_add_watch(fFd, folder.c_str(), IN_MOVED_TO)),
+		  fName(std::move(name))
+	{
+	}
+	~FileArrival() { close(fFd); }
+	FileArrival(const FileArrival&) = delete;
+	FileArrival& operator=(const FileArrival&) = delete;
+
+	// True once the file has arrived; false after `bound` microseconds.
+	bool Wait(bigtime_t bound)
+	{
+		if (fFd < 0 || fWatch < 0)
+			return false;
+		const bigtime_t deadline = system_time() + bound;
+		while (!fArrived) {
+			const bigtime_t left = deadline - system_time();
+			pollfd ready = {fFd, POLLIN, 0};
+			if (left <= 0 || poll(&ready, 1, int(left / 1000) + 1) != 1)
+				return false;
+			alignas(inotify_event) char buffer[4096];
+			const ssize_t length = read(fFd, buffer, sizeof(buffer));
+			for (ssize_t at = 0; at < length;) {
+				const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+				if (event->len > 0 && fName == event->name)
+					fArrived = true;
+				at += ssize_t(sizeof(inotify_event) + event->len);
+			}
+		}
+		return true;
+	}
+
+private:
+	int fFd;
+	int fWatch;
+	std::string fName;
+	bool fArrived = false;
+};
 
 class ProgramWindowsTest : public ProgramFixture {
 protected:
@@ -102,9 +151,11 @@ protected:
 	}
 
 	// $BROWSER becomes a script that records its arguments whole (a
-	// rename), one a line after their count, in the file whose path it gives.
+	// rename), one a line after their count, in the file whose path it gives;
+	// browserStarted sees the record arrive.
 	std::string InstallFakeBrowser()
 	{
+		browserStarted = std::make_unique<FileArrival>(homeFolder.Path(), "browser-argv");
 		const std::string record = homeFolder.PathOf("browser-argv");
 		const std::string browser = homeFolder.PathOf("browser");
 		{
@@ -118,6 +169,7 @@ protected:
 	}
 
 	TestDriver driver;
+	std::unique_ptr<FileArrival> browserStarted;
 };
 
 TEST_F(ProgramWindowsTest, WithoutDictionariesTheFileChosenInThePromptPanelIsOpened)
@@ -372,8 +424,7 @@ TEST_F(ProgramWindowsTest, HelpFromTheInfoMenuOpensTheProgramsOwnHelpPageInTheBr
 	ASSERT_NE(window, nullptr) << "the spelling dialog did not appear";
 
 	ASSERT_TRUE(driver.ChooseMenuItem(window, {"Info", "Help and Technical Support"}));
-	struct stat st;
-	bool launched = driver.WaitFor([&] { return stat(record.c_str(), &st) == 0; });
+	bool launched = browserStarted->Wait(driver.Timeout());
 	unsetenv("BROWSER");
 	ASSERT_TRUE(launched) << "the browser was not started";
 	std::ifstream in(record);
@@ -401,8 +452,7 @@ TEST_F(ProgramWindowsTest, AboutFromTheInfoMenuStaysUntilItsAddressIsClickedWhic
 	}
 
 	ASSERT_TRUE(driver.ClickView(about, "c", TestDriver::kDoNotWait));
-	struct stat st;
-	ASSERT_TRUE(driver.WaitFor([&] { return stat(record.c_str(), &st) == 0; })) << "the browser was not started";
+	ASSERT_TRUE(browserStarted->Wait(driver.Timeout())) << "the browser was not started";
 	std::ifstream in(record);
 	std::stringstream argv;
 	argv << in.rdbuf();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/app/ChangeNotice.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ CairoSurface NewImage(BRect frame)
 	cairo_paint(cr.get());
 	return image;
 }
+
+// Declared before a change's lock guard: notes the change once the lock is
+// let go, so that a woken waiter does not block on it.
+struct NoteChange {
+	~NoteChange() { ChangeNotice::Note(); }
+};
 
 } // namespace
 
@@ -53,6 +60,7 @@ void OffscreenDisplay::SetActive(int32 id)
 
 int32 OffscreenDisplay::CreateWindow(const WindowSpec& spec)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	int32 id = fNextId++;
 	Window& window = fWindows[id];
@@ -63,6 +71,7 @@ int32 OffscreenDisplay::CreateWindow(const WindowSpec& spec)
 
 void OffscreenDisplay::DestroyWindow(int32 id)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr)
@@ -80,6 +89,7 @@ void OffscreenDisplay::DestroyWindow(int32 id)
 
 void OffscreenDisplay::SetTitle(int32 id, const char* title)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	if (Window* window = Find(id))
 		window->spec.title = title != nullptr ? title : "";
@@ -87,6 +97,7 @@ void OffscreenDisplay::SetTitle(int32 id, const char* title)
 
 void OffscreenDisplay::ShowWindow(int32 id)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr)
@@ -99,6 +110,7 @@ void OffscreenDisplay::ShowWindow(int32 id)
 
 void OffscreenDisplay::HideWindow(int32 id)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr)
@@ -111,6 +123,7 @@ void OffscreenDisplay::HideWindow(int32 id)
 
 void OffscreenDisplay::ActivateWindow(int32 id)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr || !window->shown)
@@ -121,6 +134,7 @@ void OffscreenDisplay::ActivateWindow(int32 id)
 
 void OffscreenDisplay::MoveWindow(int32 id, BPoint where)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr)
@@ -133,6 +147,7 @@ void OffscreenDisplay::MoveWindow(int32 id, BPoint where)
 
 void OffscreenDisplay::ResizeWindow(int32 id, float width, float height)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr)
@@ -148,6 +163,7 @@ void OffscreenDisplay::ResizeWindow(int32 id, float width, float height)
 
 void OffscreenDisplay::Present(int32 id, cairo_surface_t* buffer, BRect area)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	Window* window = Find(id);
 	if (window == nullptr || buffer == nullptr)
@@ -229,6 +245,7 @@ status_t OffscreenDisplay::WritePNG(int32 id, const char* path)
 
 void OffscreenDisplay::GrabInput(int32 id)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	if (Find(id) != nullptr)
 		fGrab = id;
@@ -236,6 +253,7 @@ void OffscreenDisplay::GrabInput(int32 id)
 
 void OffscreenDisplay::UngrabInput(int32 id)
 {
+	NoteChange noted;
 	std::lock_guard<std::mutex> lock(fLock);
 	if (fGrab == id)
 		fGrab = 0;

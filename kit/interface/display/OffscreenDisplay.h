@@ -5,7 +5,9 @@
 // writes as PNG files. There is no window manager: windows appear where
 // their frame says, the last one shown or activated is in front, and
 // activation follows Show, Activate and Hide. Input comes from the test
-// driver, which posts it to the windows as the X11 display would.
+// driver, which posts it to the windows as the X11 display would. Every
+// change (a window made, shown, moved, drawn, ...) is noted with
+// ChangeNotice once done, which is what the driver's waits wake on.
 
 #include <map>
 #include <mutex>

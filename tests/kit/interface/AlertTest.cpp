@@ -1,4 +1,3 @@
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -11,15 +10,27 @@
 #include "kit/interface/Alert.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
 
+namespace {
+
+// Go() and ShowAlert return on the asking thread, after the alert has gone:
+// no window is left to tell the driver, so the test waits on the thread's
+// future.
+template <typename Result>
+bool ReturnsWithin(const TestDriver& driver, const std::future<Result>& asked)
+{
+	return asked.wait_for(std::chrono::microseconds(driver.Timeout())) == std::future_status::ready;
+}
+
+} // namespace
+
 TEST(AlertTest, GoReturnsTheIndexOfThePressedButton)
 {
 	TestDriver driver;
 	ASSERT_TRUE(TestDriver::IsOffscreen());
 	for (int32 pressed : {0, 1, 2}) {
-		std::atomic<int32> result{-2};
-		std::thread asker([&result] {
+		std::future<int32> result = std::async(std::launch::async, [] {
 			BAlert* alert = new BAlert("Question", "Replace the word?", "Cancel", "Skip", "Replace");
-			result = alert->Go();
+			return alert->Go();
 		});
 		ASSERT_TRUE(driver.WaitForAlert()) << "no alert was shown";
 		std::vector<std::string> texts = driver.AlertTexts();
@@ -32,12 +43,11 @@ TEST(AlertTest, GoReturnsTheIndexOfThePressedButton)
 			EXPECT_EQ(driver.WritePNG(alert, path.c_str()), B_OK);
 		}
 		ASSERT_TRUE(driver.PressAlertButton(pressed));
-		bool done = driver.WaitFor([&result] { return result != -2; });
+		bool done = ReturnsWithin(driver, result);
 		if (!done)
 			driver.PressAlertButton(0); // let the thread end before failing
-		asker.join();
 		ASSERT_TRUE(done) << "Go() did not return";
-		EXPECT_EQ(result, pressed);
+		EXPECT_EQ(result.get(), pressed);
 		EXPECT_TRUE(driver.WaitUntilGone("Question")) << "the alert did not delete itself";
 	}
 }
@@ -45,17 +55,17 @@ TEST(AlertTest, GoReturnsTheIndexOfThePressedButton)
 TEST(AlertTest, EnterPressesTheLastButton)
 {
 	TestDriver driver;
-	std::atomic<int32> result{-2};
-	std::thread asker([&result] { result = (new BAlert("Two", "Text", "No", "Yes"))->Go(); });
+	std::future<int32> result
+		= std::async(std::launch::async, [] { return (new BAlert("Two", "Text", "No", "Yes"))->Go(); });
 	BWindow* alert = driver.WaitForWindow("Two");
 	ASSERT_NE(alert, nullptr);
 	ASSERT_TRUE(driver.WaitFor([alert] { return alert->IsActive(); }));
 	driver.Key(alert, B_ENTER, 0, TestDriver::kDoNotWait);
-	bool done = driver.WaitFor([&result] { return result != -2; });
+	bool done = ReturnsWithin(driver, result);
 	if (!done)
-		driver.PressAlertButton(1);
-	asker.join();
-	EXPECT_EQ(result, 1);
+		driver.PressAlertButton(1); // let the thread end before failing
+	ASSERT_TRUE(done) << "Enter did not answer the alert";
+	EXPECT_EQ(result.get(), 1);
 }
 
 TEST(AlertTest, ProgramAlertsAreShownInAnAlertOnceWindowsExist)
@@ -64,19 +74,15 @@ TEST(AlertTest, ProgramAlertsAreShownInAnAlertOnceWindowsExist)
 	// Making any window installs the routing.
 	BWindow* window = new BWindow(BRect(0, 0, 50, 50), "Any", B_TITLED_WINDOW, 0);
 	CloseWindow(window);
-	std::atomic<bool> returned{false};
-	std::thread reporter([&returned] {
-		ShowAlert("The dictionary file is locked.");
-		returned = true;
-	});
+	std::future<void> reported
+		= std::async(std::launch::async, [] { ShowAlert("The dictionary file is locked."); });
 	ASSERT_TRUE(driver.WaitForAlert());
 	EXPECT_EQ(driver.AlertTexts(), std::vector<std::string>{"The dictionary file is locked."});
 	EXPECT_NE(driver.FindWindow("Message"), nullptr);
-	EXPECT_FALSE(returned) << "ShowAlert must wait for the user";
+	EXPECT_NE(reported.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+		<< "ShowAlert must wait for the user";
 	ASSERT_TRUE(driver.PressAlertButton(0));
-	bool done = driver.WaitFor([&returned] { return returned.load(); });
-	reporter.join();
-	EXPECT_TRUE(done);
+	EXPECT_TRUE(ReturnsWithin(driver, reported));
 }
 
 namespace {
