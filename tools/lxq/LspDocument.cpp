@@ -311,10 +311,10 @@ void LspDocument::CheckParagraphs(std::string_view view, std::string* owner, std
 	}
 }
 
-void LspDocument::Refresh()
+size_t LspDocument::Refresh()
 {
 	if (!fChanged)
-		return;
+		return 0;
 	fChanged = false;
 	// Plain text is checked as it stands.
 	std::string masked;
@@ -347,10 +347,14 @@ void LspDocument::Refresh()
 	}
 	known.clear();
 	fParagraphsChecked = unchecked.size();
+	size_t bytes = 0;
+	for (size_t index : unchecked)
+		bytes += paragraphs[index].key.length;
 	if (!unchecked.empty())
 		CheckParagraphs(view, masked.empty() ? nullptr : &masked, paragraphs, unchecked);
 	paragraphs.shrink_to_fit();
 	fParagraphs = std::move(paragraphs);
+	return bytes;
 }
 
 std::vector<DocumentProblem> LspDocument::Problems() const

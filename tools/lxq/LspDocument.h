@@ -77,8 +77,9 @@ public:
 	void Replace(size_t start, size_t end, std::string_view text);
 	void ReplaceAll(std::string text);
 
-	// Checks the paragraphs not checked yet (all of them after Forget).
-	void Refresh();
+	// Checks the paragraphs not checked yet (all of them after Forget);
+	// the bytes of text it checked.
+	size_t Refresh();
 	// Drops every kept problem: the options or the dictionary changed.
 	void Forget();
 	// Paragraphs the last Refresh handed to the check run.

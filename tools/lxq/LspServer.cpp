@@ -43,6 +43,8 @@ constexpr size_t kMaxFixes = 8;
 constexpr size_t kMaxProblemsPerAnswer = 16;
 // Blocks of at least this many bytes are mapped on their own.
 constexpr int kMappedBlock = 256 << 10;
+// The heap is trimmed after this many bytes of text were checked.
+constexpr size_t kTrimAfter = 256 << 10;
 // The longest word the dictionary stores, in Mac Roman bytes.
 constexpr size_t kMaxWordBytes = 50;
 
@@ -191,6 +193,8 @@ struct LspServer::Impl {
 	std::set<std::string> pending;
 	// Words added in this session, accepted at once.
 	WordSet added;
+	// Bytes checked since the heap was last trimmed.
+	size_t checkedBytes = 0;
 };
 
 LspServer::LspServer(Setup setup, Sender send)
@@ -244,6 +248,11 @@ void LspServer::Publish()
 		auto it = server.documents.find(uri);
 		if (it != server.documents.end())
 			server.PublishDocument(*it->second);
+	}
+	// The check run's copies are gone: the heap's free pages go back too.
+	if (server.checkedBytes >= kTrimAfter) {
+		malloc_trim(0);
+		server.checkedBytes = 0;
 	}
 }
 
@@ -481,7 +490,7 @@ void LspServer::Impl::Checked(LspDocument& document)
 	if (!languages.empty() && languages.count(documentLanguages[document.Uri()]) == 0)
 		return;
 	BAutolock lock(DictStoreLock);
-	document.Refresh();
+	checkedBytes += document.Refresh();
 }
 
 bool LspServer::Impl::Wanted(const LspDocument& document, const DocumentProblem& problem) const
