@@ -181,14 +181,7 @@ protected:
 		if (!fScreen->Valid() || !fOther->Valid())
 			GTEST_SKIP() << "the X server lacks DAMAGE: the X11 test cannot see what changes";
 		ASSERT_EQ(mkdir(fHome.PathOf("config").c_str(), 0700), 0);
-		// A dictionary of its own, where the program looks first: the bundled
-		// one is shared with the other tests that start the program, and
-		// finding it held by one of them means an alert.
-		const std::string dictionaries = fHome.PathOf("data") + "/lexiquette/dictionaries";
-		ASSERT_EQ(system(("mkdir -p '" + dictionaries + "' && cp '" + BuildFolderPath("bin/English (American).lxqd")
-							 + "' '" + dictionaries + "/'")
-						.c_str()),
-			0);
+		ASSERT_TRUE(GiveOwnDictionary(BuildFolderPath("bin/English (American).lxqd"), fHome.PathOf("data")));
 	}
 
 	bool Start()

@@ -61,6 +61,7 @@ protected:
 		fClipboard = std::make_unique<ClipboardWatch>(fDisplay);
 		if (!fScreen->Valid() || !fClipboard->Valid())
 			GTEST_SKIP() << "the X server lacks DAMAGE or XFixes: the X11 test cannot see what changes";
+		ASSERT_TRUE(GiveOwnDictionary(BinaryFolder() + "/English (American).lxqd", fHome.PathOf("data")));
 	}
 
 	std::string X(const std::string& command)

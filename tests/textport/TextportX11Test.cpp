@@ -131,6 +131,7 @@ protected:
 			GTEST_SKIP() << "Xvfb could not be started: the X11 test cannot run";
 		screen = std::make_unique<ScreenWatch>(server.Display());
 		ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
+		ASSERT_TRUE(GiveOwnDictionary(bin + "English (American).lxqd", home.PathOf("data")));
 		env = {"DISPLAY=" + server.Display(), "HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.PathOf("config"),
 			"XDG_DATA_HOME=" + home.PathOf("data"), "XDG_RUNTIME_DIR=" + runtime.Path(),
 			// The splash would take the activation while xdotool types.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cerrno>
+#include <filesystem>
 #include <regex>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -91,6 +92,14 @@ std::string RunCommand(const std::string& command)
 		output.append(buffer, count);
 	pclose(pipe);
 	return output;
+}
+
+bool GiveOwnDictionary(const std::string& bundled, const std::string& dataHome)
+{
+	const std::filesystem::path folder = std::filesystem::path(dataHome) / "lexiquette" / "dictionaries";
+	std::error_code error;
+	std::filesystem::create_directories(folder, error);
+	return !error && std::filesystem::copy_file(bundled, folder / std::filesystem::path(bundled).filename(), error);
 }
 
 bool XvfbServer::Start()

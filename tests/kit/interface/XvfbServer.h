@@ -39,6 +39,13 @@ private:
 // Runs a shell command to its end (bounded by `timeout` in the command) and gives its output.
 std::string RunCommand(const std::string& command);
 
+// Copies the dictionary file `bundled` into the dictionaries folder of the
+// data folder `dataHome`, where the program looks first. Every program
+// started on the bundled dictionary itself would share it with the other
+// tests' programs, and one that finds it held by another writer tells the
+// user in an alert before it shows its dialog. False when it cannot copy.
+bool GiveOwnDictionary(const std::string& bundled, const std::string& dataHome);
+
 class XvfbServer {
 public:
 	// Starts Xvfb on a free display number; false when it cannot run.
