@@ -280,10 +280,16 @@ void SortItems(KeyOf keyOf, TieOrder tieOrder)
 	PermuteItems(count);
 }
 
-// Keys that hold the whole order leave nothing to break a tie.
-bool NeverBefore(const WordItem&, const WordItem&)
+// Items at one place: an article finding lies on the article's own first
+// byte, where the article's word item lies too. The finding comes first, so
+// that the article is compared with the word after it for a repeat ("a a")
+// and the finding is never taken for the first of a pair. Without a rule
+// here the two would come in whatever order the sort leaves them, which
+// depends on every other item of the chunk: the same text would give other
+// findings wherever its run began.
+bool FindingBeforeWord(const WordItem& a, const WordItem& b)
 {
-	return false;
+	return IsFinding(a) && !IsFinding(b);
 }
 
 // The word test of one item, with the elision rule of language 2 ("l'amour"
@@ -680,12 +686,12 @@ void SortItemsByDictionary()
 
 void SortItemsByPosition()
 {
-	SortItems(PositionKey, NeverBefore);
+	SortItems(PositionKey, FindingBeforeWord);
 }
 
 void SortItemsForPresentation()
 {
-	SortItems(PresentationKey, NeverBefore);
+	SortItems(PresentationKey, FindingBeforeWord);
 }
 
 void SpellingPass()

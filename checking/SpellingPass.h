@@ -62,7 +62,10 @@ void FindRepeatedWords();
 // kept block texts and empties the table (itemCount = 0; the records stay).
 void SpellingPass();
 
-// The three orders of the item table (not stable).
+// The three orders of the item table (not stable). In position and
+// presentation order a punctuation finding comes before the word at its
+// place, so that no two items of a chunk are ever left in an order that
+// depends on the rest of the table.
 void SortItemsByDictionary();
 void SortItemsByPosition();
 void SortItemsForPresentation();

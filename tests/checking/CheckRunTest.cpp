@@ -414,3 +414,69 @@ TEST_F(CheckRunTest, StopAfterAReplacementAppliesItToNoOtherProblem)
 }
 
 } // namespace
+
+// What a run over `document` presents in its blocks from `first` on, each
+// problem as "block:offset kinds[R] question", blocks counted from `first`.
+std::vector<std::string> PresentedFrom(const std::vector<std::string>& document, size_t first)
+{
+	DocumentHost host(document);
+	SetCheckRunHost(&host);
+	checkRun.source = SOURCE_FILE;
+	host.runState = 1;
+	std::vector<std::string> presented;
+	while (host.StepToQuestion()) {
+		const int16 block = checkRun.currentBlock;
+		const WordItem& item = itemTable[checkRun.problemIndex];
+		if (size_t(block) > first) {
+			presented.push_back(std::to_string(size_t(block) - first) + ":"
+				+ std::to_string(item.text - currentBlockText) + " " + std::to_string(item.kinds)
+				+ ((item.offset & ITEM_REPEATED) != 0 ? "R " : " ") + questionBuffer.String());
+		}
+		checkRun.waitingForUser = 0; // Skip
+	}
+	SetCheckRunHost(nullptr);
+	return presented;
+}
+
+// A text's problems are the same wherever its run begins: after other text
+// in the same run, and in a run after another one. The "a a" cases put an
+// article finding and the article's word at one place, whose order the
+// item table's other items once decided.
+TEST_F(CheckRunTest, ProblemsDoNotDependOnWhereTheRunBegins)
+{
+	std::string manyWords;
+	for (int i = 0; i < 40; i++) {
+		manyWords += "the cat sat. ";
+		if (i % 7 == 0)
+			manyWords += "a apple is here.\n\n";
+	}
+	const std::vector<std::string> before[] = {
+		{"Hello world.\n\n"},
+		{"The cat sat and the dog sat.\n\n", "A word , and a apple.\n\n"},
+		{manyWords},
+		{"<b>bold\n\n", "Some <i words here\n\n"},
+		{"The end. next\n\n", manyWords, "yes no\n\n"},
+	};
+	const std::vector<std::string> texts[] = {
+		{"a a apple\n\n"},
+		{"See the dog. a a cat, A a word and a a.\n\n", "the the end\n\n"},
+		{"Some words here a a apple an cat a a\n\n", "a a teh\n\n"},
+		{"<b>a a bold</b> here. start <i>the the</i>\n\n"},
+	};
+	for (bool html : {false, true}) {
+		for (const std::vector<std::string>& text : texts) {
+			SCOPED_TRACE(text.front() + (html ? " (HTML)" : ""));
+			options.HTML = html ? 1 : 0;
+			const std::vector<std::string> alone = PresentedFrom(text, 0);
+			ASSERT_FALSE(alone.empty());
+			for (const std::vector<std::string>& other : before) {
+				SCOPED_TRACE("after " + other.front());
+				std::vector<std::string> both = other;
+				both.insert(both.end(), text.begin(), text.end());
+				EXPECT_EQ(PresentedFrom(both, other.size()), alone) << "in the same run";
+				PresentedFrom(other, 0);
+				EXPECT_EQ(PresentedFrom(text, 0), alone) << "in the next run";
+			}
+		}
+	}
+}

@@ -137,20 +137,28 @@ TEST_F(SpellingPassTest, ProblemsOfAChunk)
 }
 
 // The three sorts leave the table in exactly the order a heap sort of the
-// items by the plain orders leaves it, ties included: items at one place
-// (a word and the finding on it) reach the presentation in that order.
+// items by the plain orders leaves it, ties included; at one place a
+// punctuation finding comes before a word.
 TEST_F(SpellingPassTest, SortsMatchAHeapSortOfTheItems)
 {
+	auto findingFirst = [](const WordItem& a, const WordItem& b) {
+		return (a.kinds & KIND_A_BEFORE_VOWEL) != 0 && (b.kinds & KIND_A_BEFORE_VOWEL) == 0;
+	};
+	auto positionOrder = [&](const WordItem& a, const WordItem& b) {
+		if (ItemsInPositionOrder(a, b) || ItemsInPositionOrder(b, a))
+			return ItemsInPositionOrder(a, b);
+		return findingFirst(a, b);
+	};
 	auto dictionaryOrder = [](const WordItem& a, const WordItem& b) {
 		int16 order = DictCompare(a.text, b.text);
 		if (order != 0)
 			return order < 0;
 		return (a.flags & ITEM_CAPITAL) == 0 && (b.flags & ITEM_CAPITAL) != 0;
 	};
-	auto presentationOrder = [](const WordItem& a, const WordItem& b) {
+	auto presentationOrder = [&](const WordItem& a, const WordItem& b) {
 		if ((a.flags & ITEM_PROBLEM) != (b.flags & ITEM_PROBLEM))
 			return (a.flags & ITEM_PROBLEM) != 0;
-		return ItemsInPositionOrder(a, b);
+		return positionOrder(a, b);
 	};
 	// Words that share long prefixes and differ in case.
 	const char* const words[] = {"a", "A", "ab", "aB", "abcdefgh", "abcdefghi", "ABCDEFGHi", "abcdefghI",
@@ -163,6 +171,7 @@ TEST_F(SpellingPassTest, SortsMatchAHeapSortOfTheItems)
 		item.flags = uint16(1 + random() % 3) | (random() % 2 ? ITEM_CAPITAL : 0) | (random() % 4 ? 0 : ITEM_PROBLEM);
 		item.startDistance = int32(random() % 200);
 		item.offset = uint16(random() % 3);
+		item.kinds = random() % 5 == 0 ? uint32(KIND_A_BEFORE_VOWEL) : 0u;
 	}
 	auto same = [](const std::vector<WordItem>& expected, const WordItem* actual) {
 		for (size_t i = 0; i < expected.size(); i++) {
@@ -180,8 +189,8 @@ TEST_F(SpellingPassTest, SortsMatchAHeapSortOfTheItems)
 	std::sort_heap(expected.begin(), expected.end(), dictionaryOrder);
 	SortItemsByDictionary();
 	EXPECT_TRUE(same(expected, itemTable)) << "dictionary order";
-	std::make_heap(expected.begin(), expected.end(), ItemsInPositionOrder);
-	std::sort_heap(expected.begin(), expected.end(), ItemsInPositionOrder);
+	std::make_heap(expected.begin(), expected.end(), positionOrder);
+	std::sort_heap(expected.begin(), expected.end(), positionOrder);
 	SortItemsByPosition();
 	EXPECT_TRUE(same(expected, itemTable)) << "position order";
 	std::make_heap(expected.begin(), expected.end(), presentationOrder);
