@@ -216,13 +216,16 @@ uint64 FoldedPrefix(const char* text)
 	return text == nullptr ? 0 : DictFoldedPrefix(text);
 }
 
-// Block number, then place in the block: the order of ItemsInPositionOrder,
-// equal keys for the items it holds equal.
+// Block number, then place in the block. Items at one place (an article
+// finding and the article's word) have equal keys whatever their offsets:
+// a word's offset is where the scan for it began, before the bytes that
+// came ahead of it, so it would put the word before its finding after two
+// spaces or a leading line end and after it elsewhere.
 uint64 PositionKey(const WordItem& item)
 {
 	// Greater distances from the end come first.
 	uint64 distance = uint64(int64(INT32_MAX) - int64(item.startDistance));
-	return (uint64(ItemBlock(item)) << 47) | (distance << 15) | (item.offset & ITEM_OFFSET_MASK);
+	return (uint64(ItemBlock(item)) << 47) | (distance << 15);
 }
 
 uint64 PresentationKey(const WordItem& item)

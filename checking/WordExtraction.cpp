@@ -249,9 +249,21 @@ uint8 AfterSpaces(const char* text, int32 p)
 	return uint8(text[p]);
 }
 
-bool FollowsSpaceOrStarts(const char* text, int32 p)
+// Where the block's first byte that is no line end lies. A blank line that
+// ends a paragraph goes to the next block when the paragraph's block was
+// cut at its last line; the word after it still starts the block, as it
+// does where a run begins at that paragraph.
+int32 FirstOtherThanLineEnds(const char* text, int32 length)
 {
-	return p == 0 || text[p - 1] == ' ';
+	int32 p = 0;
+	while (p < length && (text[p] == '\n' || text[p] == '\r'))
+		p++;
+	return p;
+}
+
+bool FollowsSpaceOrStarts(const char* text, int32 p, int32 blockStart)
+{
+	return p == blockStart || (p > 0 && text[p - 1] == ' ');
 }
 
 // Each finding kind is one scan over the whole block, in a fixed order.
@@ -259,6 +271,7 @@ Room ScanFindings(const BlockScan& scan)
 {
 	const char* t = scan.text;
 	const int32 n = scan.length;
+	const int32 start = FirstOtherThanLineEnds(t, n);
 	Room room = Room::kOk;
 	auto add = [&](int32 p, uint32 kind, uint8 mark) {
 		room = AddFinding(scan, p, kind, mark);
@@ -275,7 +288,7 @@ Room ScanFindings(const BlockScan& scan)
 	}
 	if (options.CheckAn) {
 		for (int32 p = 0; p + 1 < n; p++) {
-			if ((t[p] == 'a' || t[p] == 'A') && t[p + 1] == ' ' && FollowsSpaceOrStarts(t, p)) {
+			if ((t[p] == 'a' || t[p] == 'A') && t[p + 1] == ' ' && FollowsSpaceOrStarts(t, p, start)) {
 				uint8 next = AfterSpaces(t, p + 1);
 				if (next != 'h' && IsVowel(next) && !add(p, KIND_A_BEFORE_VOWEL, 0))
 					return room;
@@ -283,7 +296,7 @@ Room ScanFindings(const BlockScan& scan)
 		}
 		for (int32 p = 0; p + 2 < n; p++) {
 			if ((t[p] == 'a' || t[p] == 'A') && (t[p + 1] == 'n' || t[p + 1] == 'N') && t[p + 2] == ' '
-				&& FollowsSpaceOrStarts(t, p)) {
+				&& FollowsSpaceOrStarts(t, p, start)) {
 				uint8 next = AfterSpaces(t, p + 2);
 				if (next != 'h' && next != 'H' && !IsVowel(next) && !add(p, KIND_AN_BEFORE_CONSONANT, 0))
 					return room;

@@ -127,6 +127,11 @@ TEST_F(SpellingPassTest, ProblemsOfAChunk)
 			{"1:zzz/SK", "1:teh/S", "2:teh/S", "3:Qqq/S"}},
 		{"not across blocks", {"The end", "end"}, none, {"2:end/K"}},
 		{"findings count", {"A word , and a apple"}, none, {"1: ,/X", "1:a/X"}},
+		// An article and the finding on it, however the word's scan began:
+		// after one space, two, or the line end a block may begin with.
+		{"repeated article", {"See a a cat", "The  a a cat", "\nA a cat", "\r\nan dog"}, none,
+			{"1:a/X", "1:a/R", "2:a/X", "2:a/R", "3:A/X", "3:A/R", "4:an/X", "4:an/K"}},
+		{"article at a line start inside a block", {"The cat\na apple"}, none, {}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -144,9 +149,13 @@ TEST_F(SpellingPassTest, SortsMatchAHeapSortOfTheItems)
 	auto findingFirst = [](const WordItem& a, const WordItem& b) {
 		return (a.kinds & KIND_A_BEFORE_VOWEL) != 0 && (b.kinds & KIND_A_BEFORE_VOWEL) == 0;
 	};
+	// Block, then place: items at one place are ordered by their kind
+	// alone, whatever their offsets.
 	auto positionOrder = [&](const WordItem& a, const WordItem& b) {
-		if (ItemsInPositionOrder(a, b) || ItemsInPositionOrder(b, a))
-			return ItemsInPositionOrder(a, b);
+		if (ItemBlock(a) != ItemBlock(b))
+			return ItemBlock(a) < ItemBlock(b);
+		if (a.startDistance != b.startDistance)
+			return a.startDistance > b.startDistance;
 		return findingFirst(a, b);
 	};
 	auto dictionaryOrder = [](const WordItem& a, const WordItem& b) {
