@@ -617,6 +617,18 @@ void X11Display::HandleEvent(xcb_generic_event_t* event)
 	}
 }
 
+bool PressesWithin(xcb_timestamp_t earlier, bigtime_t earlierRead, xcb_timestamp_t later, bigtime_t laterRead,
+	bigtime_t interval)
+{
+	// The server's times say when the presses were made; when they were read
+	// depends on how busy the program was. A synthetic event may carry no
+	// time (CurrentTime, 0): then only the reading times are left.
+	if (earlier == XCB_CURRENT_TIME || later == XCB_CURRENT_TIME)
+		return laterRead - earlierRead <= interval;
+	const uint32 apart = later - earlier; // the times wrap after 49.7 days
+	return bigtime_t(apart) * 1000 <= interval;
+}
+
 void X11Display::HandleButton(xcb_button_press_event_t* event, bool press)
 {
 	uint32 bit = ButtonBit(event->detail);
@@ -641,11 +653,13 @@ void X11Display::HandleButton(xcb_button_press_event_t* event, bool press)
 	if (press) {
 		bigtime_t interval = 0;
 		get_click_speed(&interval);
-		if (window->lastPressButton == event->detail && now - window->lastPress <= interval)
+		if (window->lastPressButton == event->detail && PressesWithin(window->lastPressTime, window->lastPressRead,
+				event->time, now, interval))
 			window->clicks++;
 		else
 			window->clicks = 1;
-		window->lastPress = now;
+		window->lastPressTime = event->time;
+		window->lastPressRead = now;
 		window->lastPressButton = event->detail;
 		message.AddInt32("clicks", window->clicks);
 	}

@@ -20,6 +20,13 @@ struct xkb_state;
 struct xkb_compose_table;
 struct xkb_compose_state;
 
+// Whether a press made `later` (server time, milliseconds, wrapping) comes
+// within `interval` microseconds of one made `earlier`; the clicks of a
+// double-click are counted by it. By the times they were read (earlierRead,
+// laterRead) when either event carries no server time.
+bool PressesWithin(xcb_timestamp_t earlier, bigtime_t earlierRead, xcb_timestamp_t later, bigtime_t laterRead,
+	bigtime_t interval);
+
 class X11Display : public DisplayBackend {
 public:
 	// Connects to $DISPLAY and starts the display thread; null with the
@@ -56,7 +63,10 @@ private:
 		int y = 0;
 		CairoSurface surface; // cairo-xcb surface of the window
 		bool focusWhenMapped = false;
-		bigtime_t lastPress = 0;
+		// The last press: its server time (milliseconds, wrapping; 0 when
+		// the event had none) and when it was read.
+		xcb_timestamp_t lastPressTime = 0;
+		bigtime_t lastPressRead = 0;
 		int lastPressButton = 0;
 		int clicks = 0;
 		int minWidth = 1; // pixels the user may give the window

@@ -166,8 +166,14 @@ TEST_F(GalleryX11Test, FileChosenInTheFilePanelByDoubleClicks)
 	std::vector<uint32_t> listed = fScreen->Drawn(rows);
 	ASSERT_FALSE(listed.empty()) << "the panel was never drawn";
 	Xdotool("mousemove --window " + panel + " 40 58 click --repeat 2 --delay 120 1");
-	ASSERT_TRUE(fScreen->WaitForChange(rows, listed)) << "the folder was not entered";
-	// Inside, "inner.txt" is the first row.
+	// Inside, "inner.txt" is the only row. The first click alone changes the
+	// rows too ("Folder" selected): the second row going blank is what says
+	// that the double-click was one and the folder is listed.
+	const ScreenArea secondRow{rows.x, rows.y + 14, rows.width, 12};
+	const bool entered = !fScreen->WaitFor(secondRow, [](const std::vector<uint32_t>& shot) {
+		return std::count(shot.begin(), shot.end(), shot[0]) == long(shot.size());
+	}).empty();
+	ASSERT_TRUE(entered) << "the folder was not entered";
 	fScreen->Drawn(rows);
 	Xdotool("mousemove --window " + panel + " 40 58 click --repeat 2 --delay 120 1");
 	EXPECT_TRUE(fScreen->WaitForChange(status, statusBefore)) << "the gallery did not show the chosen file";
