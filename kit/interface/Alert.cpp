@@ -34,11 +34,21 @@ constexpr float kLineHeight = 14;
 
 alert_function sPreviousAlertFunction = nullptr;
 
-// The alerts being shown, for EndAll(). sOpenLock is taken last: nothing
-// else is locked or waited for while it is held.
-std::mutex sOpenLock;
-bool sAllEnded = false;
-std::vector<std::pair<const BAlert*, BMessenger>> sOpenAlerts;
+// The alerts being shown, for EndAll(). Its lock is taken last: nothing
+// else is locked or waited for while it is held. Made on first use and never
+// destroyed, like the window registry: an alert's window may end while the
+// process exits.
+struct OpenAlerts {
+	std::mutex lock;
+	bool allEnded = false;
+	std::vector<std::pair<const BAlert*, BMessenger>> alerts;
+};
+
+OpenAlerts& OpenAlertState()
+{
+	static OpenAlerts* open = new OpenAlerts;
+	return *open;
+}
 
 // Breaks `text` into lines no wider than `width`, at spaces and newlines; a
 // word wider than the line stands alone on its line.
@@ -210,8 +220,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 BAlert::~BAlert()
 {
 	{
-		std::lock_guard<std::mutex> lock(sOpenLock);
-		std::erase_if(sOpenAlerts, [this](const auto& open) { return open.first == this; });
+		std::lock_guard<std::mutex> lock(OpenAlertState().lock);
+		std::erase_if(OpenAlertState().alerts, [this](const auto& open) { return open.first == this; });
 	}
 	if (fResult != nullptr) {
 		std::lock_guard<std::mutex> lock(fResult->lock);
@@ -281,10 +291,10 @@ status_t BAlert::Go(BInvoker* invoker)
 
 bool BAlert::Register()
 {
-	std::lock_guard<std::mutex> lock(sOpenLock);
-	if (sAllEnded)
+	std::lock_guard<std::mutex> lock(OpenAlertState().lock);
+	if (OpenAlertState().allEnded)
 		return false;
-	sOpenAlerts.emplace_back(this, BMessenger(nullptr, this));
+	OpenAlertState().alerts.emplace_back(this, BMessenger(nullptr, this));
 	return true;
 }
 
@@ -292,9 +302,9 @@ void BAlert::EndAll()
 {
 	std::vector<BMessenger> open;
 	{
-		std::lock_guard<std::mutex> lock(sOpenLock);
-		sAllEnded = true;
-		for (const auto& each : sOpenAlerts)
+		std::lock_guard<std::mutex> lock(OpenAlertState().lock);
+		OpenAlertState().allEnded = true;
+		for (const auto& each : OpenAlertState().alerts)
 			open.push_back(each.second);
 	}
 	// An alert already gone drops the message with its port.
@@ -304,14 +314,14 @@ void BAlert::EndAll()
 
 bool BAlert::AllEnded()
 {
-	std::lock_guard<std::mutex> lock(sOpenLock);
-	return sAllEnded;
+	std::lock_guard<std::mutex> lock(OpenAlertState().lock);
+	return OpenAlertState().allEnded;
 }
 
 void BAlert::ResumeAll()
 {
-	std::lock_guard<std::mutex> lock(sOpenLock);
-	sAllEnded = false;
+	std::lock_guard<std::mutex> lock(OpenAlertState().lock);
+	OpenAlertState().allEnded = false;
 }
 
 void BAlert::MessageReceived(BMessage* message)
