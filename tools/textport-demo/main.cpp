@@ -20,6 +20,7 @@
 
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
 #include "kit/interface/display/DisplayBackend.h"
 #include "tools/textport-demo/DemoEditorWindow.h"
 
@@ -38,6 +39,7 @@ public:
 	void ReadyToRun() override
 	{
 		auto* window = new DemoEditorWindow(fSubject, fBody, fReport ? stdout : nullptr, fScript);
+		fWindow = BMessenger(window);
 		window->Show();
 		if (!fScript)
 			return;
@@ -51,6 +53,20 @@ public:
 		window->PostMessage(&check);
 	}
 
+	bool QuitRequested() override
+	{
+		// The window's thread must be done before the program ends: drawing
+		// after main returned would use what the exit has freed. Quit waits
+		// for it; a window that has quit by itself is no longer locked.
+		if (!fWindow.LockTarget())
+			return true;
+		BLooper* looper = nullptr;
+		fWindow.Target(&looper);
+		if (looper != nullptr)
+			looper->Quit();
+		return true;
+	}
+
 	int Result() const { return fResult; }
 
 private:
@@ -58,6 +74,7 @@ private:
 	std::string fBody;
 	bool fScript;
 	bool fReport;
+	BMessenger fWindow;
 	int fResult = 0;
 };
 
