@@ -96,8 +96,19 @@ public:
 
 	void DrawItem(BView* owner, BRect frame, bool complete) override
 	{
-		BStringItem::DrawItem(owner, frame.OffsetByCopy(0, 0), complete);
-		// A small mark before the name: a folder shape or a page.
+		// A small mark, then the name after it: the strip the mark stands
+		// on is filled as the item fills the rest of its row.
+		constexpr float kMarkWidth = 16; // the name lines up under the "Name" heading
+		if (IsSelected() || complete) {
+			rgb_color low = owner->LowColor();
+			owner->SetLowColor(IsSelected() ? ui_color(B_CONTROL_HIGHLIGHT_COLOR) : owner->ViewColor());
+			owner->FillRect(BRect(frame.left, frame.top, frame.left + kMarkWidth, frame.bottom), B_SOLID_LOW);
+			owner->SetLowColor(low);
+		}
+		BRect name = frame;
+		name.left += kMarkWidth;
+		BStringItem::DrawItem(owner, name, complete);
+		// The mark: a folder shape or a page.
 		float top = frame.top + 2;
 		float bottom = frame.bottom - 2;
 		float left = frame.left + 4;

@@ -238,3 +238,34 @@ TEST_F(FilePanelTest, FilterHidesEntriesAndFoldersCanBeChosen)
 	ASSERT_TRUE(fDriver.ClickView(fWindow, "DefaultButton"));
 	EXPECT_TRUE(WaitForLog({"refs " + fRoot + "/alpha", "cancel refs"}));
 }
+
+TEST_F(FilePanelTest, EachNameIsDrawnAfterItsMark)
+{
+	OpenPanel();
+	ASSERT_TRUE(fDriver.Sync(fWindow));
+	for (int32 index : {0, 3}) { // "alpha", a folder; "apple.txt", a file
+		BRect row;
+		{
+			BAutolock lock(fWindow);
+			row = Poses()->ConvertToWindow(Poses()->ItemFrame(index));
+		}
+		// The mark is the folder's yellow or the page's grey; the name is black.
+		float markRight = -1;
+		float nameLeft = -1;
+		for (float x = row.left; x < row.left + 60; x++) {
+			for (float y = row.top; y <= row.bottom; y++) {
+				rgb_color c = fDriver.PixelAt(fWindow, BPoint(x, y));
+				bool mark = (c.red == 214 && c.green == 170 && c.blue == 60) || (c.red == 150 && c.green == 150 && c.blue == 150);
+				bool name = c.red < 90 && c.green < 90 && c.blue < 90;
+				if (mark)
+					markRight = x;
+				if (name && nameLeft < 0)
+					nameLeft = x;
+			}
+		}
+		SCOPED_TRACE(index);
+		ASSERT_GE(markRight, row.left);
+		ASSERT_GE(nameLeft, row.left);
+		EXPECT_GT(nameLeft, markRight) << "the name is drawn over its mark";
+	}
+}
