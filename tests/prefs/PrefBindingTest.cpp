@@ -60,7 +60,7 @@ TEST_F(PrefBindingTest, LibraryWithAllFunctionsReceivesEveryCall)
 {
 	// The first folder has no library; "%A/" is the probe's own folder.
 	std::vector<std::string> lines;
-	ASSERT_EQ(RunBindProbe("/nonexistent/lib:%A/fakeprefs/full", &lines), 0);
+	ASSERT_EQ(RunBindProbe("/nonexistent/lib:%A/fakeprefs/full", &lines), 0) << fLastOutput;
 	for (const char* name : kPrefFunctionNames)
 		EXPECT_GE(CountLines(lines, std::string("fake ") + name), 1) << name << " was not handed to the library";
 	EXPECT_EQ(CountLines(lines, "own apps 0"), 1);
@@ -69,7 +69,7 @@ TEST_F(PrefBindingTest, LibraryWithAllFunctionsReceivesEveryCall)
 TEST_F(PrefBindingTest, LibraryWithoutListenIsNamedOnceAndNeverCalled)
 {
 	std::vector<std::string> lines;
-	ASSERT_EQ(RunBindProbe("%A/fakeprefs/nolisten", &lines), 0);
+	ASSERT_EQ(RunBindProbe("%A/fakeprefs/nolisten", &lines), 0) << fLastOutput;
 	ASSERT_FALSE(lines.empty());
 	EXPECT_EQ(lines.front(), "PREFListen");
 	EXPECT_EQ(CountLines(lines, "PREFListen"), 1);
@@ -80,17 +80,17 @@ TEST_F(PrefBindingTest, LibraryWithoutListenIsNamedOnceAndNeverCalled)
 TEST_F(PrefBindingTest, WithoutLibraryTheOwnImplementationServes)
 {
 	std::vector<std::string> lines;
-	ASSERT_EQ(RunBindProbe(nullptr, &lines), 0);
+	ASSERT_EQ(RunBindProbe(nullptr, &lines), 0) << fLastOutput;
 	EXPECT_EQ(CountPrefixed(lines, "call "), kPrefFunctionCount);
 	EXPECT_EQ(CountLines(lines, "own apps 1"), 1);
-	ASSERT_EQ(RunBindProbe("/nonexistent:%A/nothing-here", &lines), 0);
+	ASSERT_EQ(RunBindProbe("/nonexistent:%A/nothing-here", &lines), 0) << fLastOutput;
 	EXPECT_EQ(CountLines(lines, "own apps 1"), 1);
 }
 
 TEST_F(PrefBindingTest, BuiltLibraryServesTheProgram)
 {
 	std::vector<std::string> lines;
-	ASSERT_EQ(RunBindProbe(BuiltFile("lib").c_str(), &lines), 0);
+	ASSERT_EQ(RunBindProbe(BuiltFile("lib").c_str(), &lines), 0) << fLastOutput;
 	EXPECT_EQ(CountLines(lines, "own apps 0"), 1) << fLastOutput;
 }
 
