@@ -38,7 +38,16 @@ struct AddOn {
 };
 
 std::mutex sImageLock;
-std::map<image_id, AddOn> sAddOns;
+
+// The add-on table is made on first use and never destroyed: an add-on the
+// program never unloads stays mapped until the process is gone. Closing it
+// among the exit's destructors would unmap code that a thread it started may
+// still be running on its way out.
+std::map<image_id, AddOn>& AddOns()
+{
+	static auto* addOns = new std::map<image_id, AddOn>;
+	return *addOns;
+}
 std::map<std::pair<uintptr_t, std::string>, image_id> sOtherImages;
 image_id sNextImage = 1;
 
@@ -145,7 +154,7 @@ bool InExecutableSegment(void* address)
 // Called with sImageLock held.
 image_id AddOnFor(const ImageStep& step)
 {
-	for (const auto& [id, addOn] : sAddOns) {
+	for (const auto& [id, addOn] : AddOns()) {
 		const link_map* map = addOn.library->map;
 		if (map != nullptr && map->l_addr == step.base && map->l_name != nullptr
 			&& step.name == map->l_name)
@@ -173,7 +182,7 @@ image_id load_add_on(const char* path)
 	library->map = MapOf(handle);
 
 	std::unique_lock<std::mutex> guard(sImageLock);
-	for (auto& [id, addOn] : sAddOns) {
+	for (auto& [id, addOn] : AddOns()) {
 		if (addOn.library->handle == handle) {
 			// Loaded already: count the load, drop the extra reference.
 			addOn.loads++;
@@ -187,7 +196,7 @@ image_id load_add_on(const char* path)
 		return B_NO_MEMORY;
 	}
 	image_id id = sNextImage++;
-	sAddOns[id] = AddOn{std::move(library), 1};
+	AddOns()[id] = AddOn{std::move(library), 1};
 	return id;
 }
 
@@ -195,12 +204,12 @@ status_t unload_add_on(image_id image)
 {
 	std::shared_ptr<LoadedLibrary> closing;
 	std::lock_guard<std::mutex> guard(sImageLock);
-	auto it = sAddOns.find(image);
-	if (it == sAddOns.end())
+	auto it = AddOns().find(image);
+	if (it == AddOns().end())
 		return B_BAD_IMAGE_ID;
 	if (--it->second.loads == 0) {
 		closing = std::move(it->second.library);
-		sAddOns.erase(it);
+		AddOns().erase(it);
 	}
 	// closing is declared before guard, so the library closes unlocked.
 	return B_OK;
@@ -217,8 +226,8 @@ status_t get_image_symbol(image_id image, const char* name, int32 symbolType, vo
 	std::shared_ptr<LoadedLibrary> library;
 	{
 		std::lock_guard<std::mutex> guard(sImageLock);
-		auto it = sAddOns.find(image);
-		if (it == sAddOns.end())
+		auto it = AddOns().find(image);
+		if (it == AddOns().end())
 			return B_BAD_IMAGE_ID;
 		library = it->second.library;
 	}

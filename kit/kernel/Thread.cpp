@@ -16,8 +16,11 @@
 // table and every record's fields are guarded by sThreadLock. A record stays
 // after its thread ended until someone waits for it, so the exit value is not
 // lost; records nobody waits for are dropped oldest first beyond
-// kKeptExitedThreads. The pthreads themselves are detached: joining is done
-// on the record, so a thread nobody waits for leaves no stack behind.
+// kKeptExitedThreads. A thread that ends while nobody waits for it detaches
+// itself, so it leaves no stack behind; one that ends while wait_for_thread
+// is waiting stays joinable, and the waiter joins it, so that the wait
+// returns only once the thread is wholly gone (a program that exits right
+// after the wait never ends with one of its threads half torn down).
 
 namespace {
 
@@ -32,6 +35,8 @@ struct ThreadRecord {
 	void* data = nullptr;
 	RunState state = RunState::Suspended;
 	status_t exitValue = B_OK;
+	int32 waiters = 0; // threads in wait_for_thread for this one
+	bool joinable = true; // neither detached nor joined yet
 	std::condition_variable changed;
 };
 
@@ -89,6 +94,10 @@ public:
 	~ExitGuard()
 	{
 		std::lock_guard<std::mutex> guard(sThreadLock);
+		if (fRecord->waiters == 0) {
+			fRecord->joinable = false;
+			pthread_detach(pthread_self());
+		}
 		fRecord->state = RunState::Exited;
 		sExitedOrder.push_back(fRecord->id);
 		ForgetOldExitedThreads();
@@ -178,7 +187,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 	pthread_attr_t attributes;
 	if (pthread_attr_init(&attributes) != 0)
 		return B_NO_MORE_THREADS;
-	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
 	pthread_t handle;
 	int error = pthread_create(&handle, &attributes, ThreadEntry, &start);
 	pthread_attr_destroy(&attributes);
@@ -215,12 +224,20 @@ status_t wait_for_thread(thread_id thread, status_t* exitValue)
 		record->state = RunState::Running;
 		record->changed.notify_all();
 	}
+	record->waiters++;
 	record->changed.wait(guard, [&] { return record->state == RunState::Exited; });
+	record->waiters--;
 	if (exitValue != nullptr)
 		*exitValue = record->exitValue;
 	auto it = sThreads.find(thread);
 	if (it != sThreads.end() && it->second == record)
 		sThreads.erase(it);
+	// The first waiter joins a thread that ended while it was waited for.
+	bool join = record->joinable;
+	record->joinable = false;
+	guard.unlock();
+	if (join)
+		pthread_join(record->handle, nullptr);
 	return B_OK;
 }
 
