@@ -67,16 +67,6 @@ void StartRun()
 	SetState(2);
 }
 
-// The items of a block that is given back are dropped: the block is read
-// and extracted again as the first block of the next chunk, and its problems
-// would otherwise be presented twice. Items are appended block by block, so
-// the given-back block's items are the last ones.
-void DropItemsOfBlock(int16 block)
-{
-	while (itemCount > 0 && ItemBlock(itemTable[itemCount - 1]) == block)
-		itemCount--;
-}
-
 // Tells the status window how far reading has come in the document.
 void ReportReadProgress()
 {

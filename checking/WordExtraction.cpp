@@ -494,6 +494,12 @@ bool ExtractBlockWords(char* text, int16 block)
 	return room != Room::kFail;
 }
 
+void DropItemsOfBlock(int16 block)
+{
+	while (itemCount > 0 && ItemBlock(itemTable[itemCount - 1]) == block)
+		itemCount--;
+}
+
 void ReleaseKeptBlocks()
 {
 	for (int32 i = 0; i < keptBlockCount; i++)

@@ -73,6 +73,11 @@ bool NeedsCapital(const char* text, int32 offset);
 // items beyond them are left out instead.
 bool ExtractBlockWords(char* text, int16 block);
 
+// Drops the items of a block that is given back (the last block appended):
+// it is read and extracted again as the first block of the next chunk, and
+// its problems would otherwise be presented twice.
+void DropItemsOfBlock(int16 block);
+
 // Frees every kept block text and empties the list (the array stays).
 void ReleaseKeptBlocks();
 

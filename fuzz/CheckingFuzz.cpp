@@ -87,8 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	readingChunk = 1;
 	int16 taken = 0;
 	for (const std::string& text : blocks) {
-		if (!ExtractBlockWords(Copy(text), int16(taken + 1)))
+		if (!ExtractBlockWords(Copy(text), int16(taken + 1))) {
+			// As the run does at a chunk's end: a block the table could not
+			// take leaves none of its words behind.
+			DropItemsOfBlock(int16(taken + 1));
 			break;
+		}
 		taken++;
 	}
 	SpellingPass();
