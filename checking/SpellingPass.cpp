@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "checking/CheckRun.h"
 #include "checking/OptionFlags.h"
@@ -349,9 +347,6 @@ bool WordsInPositionOrder()
 	return true;
 }
 
-// The pass over a table of words in position order: the words are looked
-// up in dictionary order through sortEntries, the table stays as it is
-// until the problems are moved to its front, in their order.
 // The distinct words of a table of words: items with the same text and
 // capital flag get the same answer from the word test (it reads nothing
 // else) and have their texts left the same way, so each is tested once.
@@ -467,6 +462,9 @@ void RadixSortEntries(int32 count)
 		std::copy(from, from + count, sortEntries);
 }
 
+// The pass over a table of words in position order: the words are looked
+// up in dictionary order through sortEntries, the table stays as it is
+// until the problems are moved to its front, in their order.
 void PassOverWordsInOrder()
 {
 	const int32 count = itemCount;
@@ -527,33 +525,17 @@ void PassOverWordsInOrder()
 
 	SetStatusPhase(2);
 	// The presentation order: the problems, then the rest, each in position
-	// order. The problems (few, as a rule) are set aside while the rest
-	// move up behind them.
-	std::vector<WordItem> problems;
-	try {
-		for (int32 i = 0; i < count; i++) {
-			if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
-				problems.push_back(itemTable[i]);
-		}
-	} catch (const std::bad_alloc&) {
-		int32 placed = 0;
-		for (int32 i = 0; i < count; i++) {
-			if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
-				sortEntries[placed++].index = i;
-		}
-		for (int32 i = 0; i < count; i++) {
-			if ((itemTable[i].flags & ITEM_PROBLEM) == 0)
-				sortEntries[placed++].index = i;
-		}
-		PermuteItems(count);
-		return;
+	// order.
+	int32 placed = 0;
+	for (int32 i = 0; i < count; i++) {
+		if ((itemTable[i].flags & ITEM_PROBLEM) != 0)
+			sortEntries[placed++].index = i;
 	}
-	int32 to = count;
-	for (int32 i = count - 1; i >= 0; i--) {
+	for (int32 i = 0; i < count; i++) {
 		if ((itemTable[i].flags & ITEM_PROBLEM) == 0)
-			itemTable[--to] = itemTable[i];
+			sortEntries[placed++].index = i;
 	}
-	std::copy(problems.begin(), problems.end(), itemTable);
+	PermuteItems(count);
 }
 
 } // namespace
