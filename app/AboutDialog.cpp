@@ -1,6 +1,5 @@
 #include "app/AboutDialog.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -35,17 +34,14 @@ constexpr const char* kDefaultNotice = "Copyright \xC2\xA9 2027 Pellory Software
 // Lock order: a window's lock, then sOpenLock (WindowActivated and the
 // destructor run with the window locked). sOpenLock is never held while a
 // window's lock is taken: CloseAll copies the list first.
-struct OpenWindow {
-	AboutDialog* window; // compared only, never dereferenced
-	BMessenger messenger;
-};
 std::mutex sOpenLock;
-std::vector<OpenWindow> sOpen;
+std::vector<BMessenger> sOpen;
 
 bool IsNewestOpen(const AboutDialog* window)
 {
+	const BMessenger messenger(window);
 	std::lock_guard<std::mutex> lock(sOpenLock);
-	return !sOpen.empty() && sOpen.back().window == window;
+	return !sOpen.empty() && sOpen.back() == messenger;
 }
 
 // The address line: a click asks the window to open the page.
@@ -95,7 +91,7 @@ AboutDialog::AboutDialog(bool splash)
 {
 	{
 		std::lock_guard<std::mutex> lock(sOpenLock);
-		sOpen.push_back(OpenWindow{this, BMessenger(this)});
+		sOpen.push_back(BMessenger(this));
 	}
 
 	auto* background = new BackgroundView(Bounds(), "DialogView", 0, 0);
@@ -124,9 +120,9 @@ AboutDialog::AboutDialog(bool splash)
 
 AboutDialog::~AboutDialog()
 {
+	const BMessenger messenger(this);
 	std::lock_guard<std::mutex> lock(sOpenLock);
-	sOpen.erase(std::remove_if(sOpen.begin(), sOpen.end(), [this](const OpenWindow& open) { return open.window == this; }),
-		sOpen.end());
+	std::erase(sOpen, messenger);
 }
 
 void AboutDialog::MessageReceived(BMessage* message)
@@ -175,8 +171,7 @@ void AboutDialog::CloseAll()
 	std::vector<BMessenger> open;
 	{
 		std::lock_guard<std::mutex> lock(sOpenLock);
-		for (const OpenWindow& each : sOpen)
-			open.push_back(each.messenger);
+		open = sOpen;
 	}
 	for (const BMessenger& messenger : open) {
 		// A window that quit meanwhile is no longer a target.
