@@ -306,6 +306,18 @@ bool ItemIsBad(WordItem& item)
 	return bad;
 }
 
+// Records the word test's answer for the item (`kind`: the kind of a bad
+// word) and counts it when it is a problem.
+void RecordAnswer(WordItem& item, bool bad, uint32 kind)
+{
+	if (bad) {
+		item.flags |= ITEM_PROBLEM;
+		item.kinds |= kind;
+	}
+	if (bad || (item.kinds & kFindingProblemKinds) != 0)
+		checkRun.problemCount += 1;
+}
+
 // True when the item's word is a problem.
 bool CheckItem(WordItem& item)
 {
@@ -313,12 +325,7 @@ bool CheckItem(WordItem& item)
 	properNounFound = false;
 	// A punctuation finding points at block bytes that are no word.
 	bool bad = !IsFinding(item) && ItemIsBad(item);
-	if (bad) {
-		item.flags |= ITEM_PROBLEM;
-		item.kinds |= properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING;
-	}
-	if (bad || (item.kinds & kFindingProblemKinds) != 0)
-		checkRun.problemCount += 1;
+	RecordAnswer(item, bad, properNounFound ? KIND_PROPER_NOUN : KIND_SPELLING);
 	return bad;
 }
 
@@ -508,12 +515,7 @@ void PassOverWordsInOrder()
 			SetStatusProgress(done++, count);
 			WordItem& item = itemTable[i];
 			memcpy(item.text, firstItem.text, size_t(sWordLength[i]) + 1);
-			if (bad) {
-				item.flags |= ITEM_PROBLEM;
-				item.kinds |= kind;
-			}
-			if (bad || (item.kinds & kFindingProblemKinds) != 0)
-				checkRun.problemCount += 1;
+			RecordAnswer(item, bad, kind);
 		}
 	}
 
