@@ -231,8 +231,8 @@ size_t TextBoundary::EngineOffset(size_t sourceOffset) const
 {
 	if (sourceOffset >= fSource.size())
 		return fEngine.size();
-	// The last engine byte that begins at or before the offset.
-	// The first engine byte that begins after the offset.
+	// The last engine byte that begins at or before the offset: low ends on
+	// the first one that begins after it.
 	size_t low = 0;
 	size_t high = fEngine.size();
 	while (low < high) {
