@@ -42,17 +42,16 @@ Registry& State()
 
 // Takes `window` out of the shown modals, remembering its span. Caller
 // holds the registry's lock.
-void EndModal(const BWindow* window)
+void EndModal(Registry& registry, const BWindow* window)
 {
-	for (auto it = State().modals.begin(); it != State().modals.end(); ++it) {
-		if (it->window == window) {
-			State().spans.push_back(Span{window, it->shown, system_time()});
-			State().modals.erase(it);
-			break;
-		}
+	auto found = std::find_if(registry.modals.begin(), registry.modals.end(),
+		[window](const Entry& e) { return e.window == window; });
+	if (found != registry.modals.end()) {
+		registry.spans.push_back(Span{window, found->shown, system_time()});
+		registry.modals.erase(found);
 	}
-	if (State().spans.size() > kMaxSpans)
-		State().spans.erase(State().spans.begin());
+	if (registry.spans.size() > kMaxSpans)
+		registry.spans.erase(registry.spans.begin());
 }
 
 } // namespace
@@ -62,54 +61,60 @@ namespace WindowRegistry {
 void Add(BWindow* window)
 {
 	BMessenger messenger(window);
-	std::lock_guard<std::mutex> lock(State().lock);
-	State().windows.push_back(Entry{window, messenger, 0});
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
+	registry.windows.push_back(Entry{window, messenger, 0});
 }
 
 void Remove(BWindow* window)
 {
-	std::lock_guard<std::mutex> lock(State().lock);
-	auto same = [window](const Entry& e) { return e.window == window; };
-	State().windows.erase(std::remove_if(State().windows.begin(), State().windows.end(), same), State().windows.end());
-	EndModal(window);
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
+	std::erase_if(registry.windows, [window](const Entry& e) { return e.window == window; });
+	EndModal(registry, window);
 }
 
 std::vector<BMessenger> Windows()
 {
-	std::lock_guard<std::mutex> lock(State().lock);
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
 	std::vector<BMessenger> list;
-	for (const Entry& e : State().windows)
+	for (const Entry& e : registry.windows)
 		list.push_back(e.messenger);
 	return list;
 }
 
 void ModalShown(BWindow* window, int32 displayId)
 {
-	std::lock_guard<std::mutex> lock(State().lock);
-	EndModal(window);
-	State().modals.push_back(Entry{window, BMessenger(), displayId, system_time()});
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
+	EndModal(registry, window);
+	registry.modals.push_back(Entry{window, BMessenger(), displayId, system_time()});
 }
 
 void ModalHidden(BWindow* window)
 {
-	std::lock_guard<std::mutex> lock(State().lock);
-	EndModal(window);
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
+	EndModal(registry, window);
 }
 
 BWindow* InputModal(int32* displayId)
 {
-	std::lock_guard<std::mutex> lock(State().lock);
-	if (State().modals.empty())
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
+	if (registry.modals.empty())
 		return nullptr;
 	if (displayId != nullptr)
-		*displayId = State().modals.back().displayId;
-	return State().modals.back().window;
+		*displayId = registry.modals.back().displayId;
+	return registry.modals.back().window;
 }
 
 bool InputBlockedAt(const BWindow* window, bigtime_t when)
 {
-	std::lock_guard<std::mutex> lock(State().lock);
-	for (const Span& span : State().spans) {
+	Registry& registry = State();
+	std::lock_guard<std::mutex> lock(registry.lock);
+	for (const Span& span : registry.spans) {
 		if (span.window != window && span.shown <= when && when <= span.hidden)
 			return true;
 	}
