@@ -78,8 +78,7 @@ void StatReportWindow::ShowProgress(BMessage* message)
 	int64 total = 0;
 	if (message->FindInt64("done", &done) != B_OK || message->FindInt64("total", &total) != B_OK || total <= 0)
 		return;
-	AddProgressBar();
-	BStatusBar* bar = dynamic_cast<BStatusBar*>(FindView("StatusBar"));
+	BStatusBar* bar = ProgressBar();
 	if (bar == nullptr)
 		return;
 	bar->SetMaxValue(float(total));
@@ -89,17 +88,19 @@ void StatReportWindow::ShowProgress(BMessage* message)
 	ReportShown(this, MSG_STATUS_PROGRESS);
 }
 
-void StatReportWindow::AddProgressBar()
+BStatusBar* StatReportWindow::ProgressBar()
 {
-	if (FindView("StatusBar") != nullptr)
-		return;
+	if (BView* bar = FindView("StatusBar"))
+		return dynamic_cast<BStatusBar*>(bar);
 	BView* background = FindView("Background");
 	if (background == nullptr)
-		return;
+		return nullptr;
 	ResizeBy(0, kBarRoom);
 	background->ResizeBy(0, kBarRoom);
 	const BRect bounds = Bounds();
-	background->AddChild(new BStatusBar(BRect(10, 31, bounds.right - 10, 42), "StatusBar"));
+	BStatusBar* bar = new BStatusBar(BRect(10, 31, bounds.right - 10, 42), "StatusBar");
+	background->AddChild(bar);
+	return bar;
 }
 
 void OpenStatReportWindow()

@@ -11,6 +11,8 @@
 #include "kit/interface/Window.h"
 #include "kit/support/SupportDefs.h"
 
+class BStatusBar;
+
 // -> status window: "done" and "total" (int64), how far the phase is.
 constexpr uint32 MSG_STATUS_PROGRESS = FourCC("StPg");
 
@@ -23,8 +25,8 @@ public:
 private:
 	void ShowText(BMessage* message);
 	void ShowProgress(BMessage* message);
-	// Makes room for the bar under the line and adds it, once.
-	void AddProgressBar();
+	// The bar under the line; the first call makes room for it and adds it.
+	BStatusBar* ProgressBar();
 };
 
 // The window shown from the first phase until the phase goes back to 0.
