@@ -3,14 +3,12 @@
 // the drawing, and sends the program its signals. Skipped, with a message,
 // when Xvfb, xdotool or the bundled dictionary are missing.
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -142,21 +140,7 @@ public:
 private:
 	bool WaitFor(const std::function<bool(const xcb_generic_event_t*)>& accept)
 	{
-		const bigtime_t deadline = system_time() + kBound;
-		for (;;) {
-			while (xcb_generic_event_t* event = xcb_poll_for_event(fConnection)) {
-				const bool accepted = accept(event);
-				free(event);
-				if (accepted)
-					return true;
-			}
-			const bigtime_t left = deadline - system_time();
-			if (left <= 0 || xcb_connection_has_error(fConnection) != 0)
-				return false;
-			pollfd fd = {xcb_get_file_descriptor(fConnection), POLLIN, 0};
-			if (poll(&fd, 1, int(left / 1000) + 1) < 0 && errno != EINTR)
-				return false;
-		}
+		return WaitForEvent(fConnection, accept, system_time() + kBound);
 	}
 
 	xcb_connection_t* fConnection = nullptr;

@@ -187,7 +187,17 @@ void Drain(xcb_connection_t* connection)
 		free(event);
 }
 
-// Reads events until `accept` takes one (true) or the deadline passes.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+		connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+	const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+	free(reply);
+	return atom;
+}
+
+} // namespace
+
 bool WaitForEvent(
 	xcb_connection_t* connection, const std::function<bool(const xcb_generic_event_t*)>& accept, bigtime_t deadline)
 {
@@ -207,17 +217,6 @@ bool WaitForEvent(
 			return false;
 	}
 }
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-		connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-	const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-	free(reply);
-	return atom;
-}
-
-} // namespace
 
 // ScreenWatch
 

@@ -65,6 +65,11 @@ std::vector<uint32_t> Screenshot(const std::string& display, int x, int y, int w
 // sizes differ).
 int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 
+// Reads the events of `connection` until `accept` takes one (true) or the
+// deadline passes (false); an event is freed once `accept` has seen it.
+bool WaitForEvent(
+	xcb_connection_t* connection, const std::function<bool(const xcb_generic_event_t*)>& accept, bigtime_t deadline);
+
 // A rectangle of the screen, in root window coordinates.
 struct ScreenArea {
 	int x = 0;
